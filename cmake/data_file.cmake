@@ -1,0 +1,12 @@
+# The programs look for "Misspellings.text" in the directory of their own
+# executable, so every target that reads it gets a copy beside it after each build.
+set(TAMBERLO_MISSPELLINGS_FILE "${PROJECT_SOURCE_DIR}/resources/Misspellings.text")
+
+function(tamberlo_copy_data_file target)
+  add_custom_command(
+    TARGET ${target}
+    POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TAMBERLO_MISSPELLINGS_FILE}"
+            "$<TARGET_FILE_DIR:${target}>/Misspellings.text"
+    VERBATIM)
+endfunction()

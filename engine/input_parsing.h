@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/message_sink.h"
+
+namespace tamberlo {
+
+// Each input list holds at most this many entries.
+inline constexpr std::size_t kMaxListEntries = 120;
+
+struct Substitution {
+  std::string from;
+  std::string to;
+};
+
+// The non-blank lines of `text`, each trimmed, in order. LF separates lines,
+// so CR LF and bare LF both work; a CR inside a line stays.
+//   "  hotels  \r\n\r\n\ncheap hotels\r\n"  ->  {"hotels", "cheap hotels"}
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The same lines as views into `text`, for the hot passes that must not
+// allocate per line.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+
+// Each returns its list, or nullopt when the build is stopped (the reason has
+// been shown through the sink).
+std::optional<std::vector<std::string>> ParseKeywords(std::string_view text, MessageSink& sink);
+std::optional<std::vector<std::string>> ParseAffixWords(std::string_view text, MessageSink& sink);
+std::optional<std::vector<Substitution>> ParseSubstitutions(std::string_view text,
+                                                            MessageSink& sink);
+
+}  // namespace tamberlo

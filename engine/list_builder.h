@@ -1,0 +1,49 @@
+#pragma once
+
+// The list engine: three input texts and the options in, the finished keyword
+// list out. Standard C++ only; hosts talk to it through BuildList and a
+// MessageSink.
+
+#include <string>
+#include <string_view>
+
+#include "engine/affix_mode.h"
+#include "engine/message_sink.h"
+
+namespace tamberlo {
+
+// Everything one build needs. Texts are UTF-8; lines may end in CR LF or LF.
+struct ListRequest {
+  std::string keywordsText;       // "Original keywords" tab
+  std::string affixText;          // "Prefix/Append" tab
+  std::string substitutionsText;  // "Substitute" tab
+  AffixMode affixMode = PrefixAndAppend;
+  bool quoted = false;       // "Add quoted (phrase match) keywords"
+  bool bracketed = false;    // "Add bracketed (exact match) keywords"
+  bool commonTypos = false;  // "Add common typos and misspellings"
+  bool allTypos = false;     // "Add all typos (generates a massive list)"
+  // Directory holding "Misspellings.text", ending in "/", or empty.
+  std::string programDirectory;
+};
+
+// When `created` is false the build was stopped, every reason has already
+// been shown through the sink, and `listText` is empty.
+struct BuildOutcome {
+  bool created = false;
+  std::string listText;  // CR LF between lines, none after the last
+};
+
+// Runs parse, combine, typo pass, decoration and the final trim.
+//   keywords "a\r\nb", nothing else  ->  {true, "a\r\nb"}
+//   the same with quoted and bracketed
+//       ->  {true, "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]"}
+// Never throws: running out of memory shows a message and stops the build.
+BuildOutcome BuildList(ListRequest request, MessageSink& sink);
+
+// The phrase-match block (each line in double quotes) followed by the
+// exact-match block (each line in square brackets), each empty when its flag
+// is off. `workingList` is lines each followed by CR LF.
+//   "a\r\nb c\r\n", quoted  ->  "\"a\"\r\n\"b c\"\r\n"
+std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool bracketed);
+
+}  // namespace tamberlo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace tamberlo {
+
+// The whitespace that trimming removes: space, tab, LF, vertical tab, form
+// feed and CR. Bytes of 128 and above (UTF-8 lead and trail bytes, so also
+// U+00A0) are never whitespace.
+constexpr bool IsTrimmable(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr std::string_view TrimLeft(std::string_view text) {
+  while (!text.empty() && IsTrimmable(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+constexpr std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && IsTrimmable(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+constexpr std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+}  // namespace tamberlo
