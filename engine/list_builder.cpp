@@ -1,1 +1,131 @@
-// Placeholder: implementation to follow.
+#include "engine/list_builder.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "engine/combinations.h"
+#include "engine/input_parsing.h"
+#include "engine/messages.h"
+#include "engine/misspellings.h"
+#include "engine/text.h"
+#include "engine/typo_generator.h"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::size_t CountLineEnds(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(kLineEnd); at != std::string_view::npos;
+       at = text.find(kLineEnd, at + kLineEnd.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// One decorated block is the list with `open` in front, every CR LF turned
+// into close CR LF open, and the last character dropped: |list| + 2 bytes per
+// line end, exactly.
+std::size_t DecoratedBlockSize(std::size_t listSize, std::size_t lineEnds) {
+  return listSize + 2 * lineEnds;
+}
+
+// Appends one decorated block to `out` without ever writing the character that
+// is dropped, so a result reserved at its exact size never grows.
+void AppendDecoratedBlock(std::string_view list, char open, char close, std::string& out) {
+  std::size_t start = 0;
+  for (std::size_t at = list.find(kLineEnd); at != std::string_view::npos;
+       at = list.find(kLineEnd, start)) {
+    out.push_back(open);
+    out.append(list.substr(start, at - start));
+    out.push_back(close);
+    out.append(kLineEnd);
+    start = at + kLineEnd.size();
+  }
+  const std::string_view tail = list.substr(start);
+  if (!tail.empty()) {
+    out.push_back(open);
+    out.append(tail.substr(0, tail.size() - 1));
+  }
+}
+
+void AppendMatchTypes(std::string_view list, bool quoted, bool bracketed, std::string& out) {
+  if (quoted) AppendDecoratedBlock(list, '"', '"', out);
+  if (bracketed) AppendDecoratedBlock(list, '[', ']', out);
+}
+
+// Frees the buffer, which assigning an empty string need not do.
+void Release(std::string& text) { std::string().swap(text); }
+
+BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
+  const auto keywords = ParseKeywords(request.keywordsText, sink);
+  if (!keywords) return {};
+  const auto affixWords = ParseAffixWords(request.affixText, sink);
+  if (!affixWords) return {};
+  const auto substitutions = ParseSubstitutions(request.substitutionsText, sink);
+  if (!substitutions) return {};
+
+  std::optional<std::string> working =
+      GenerateCombinations(*keywords, *affixWords, *substitutions, request.affixMode, sink);
+  if (!working) return {};
+
+  std::string typos;
+  if (request.allTypos) {
+    typos = MakeAllTypos(*working);
+  } else if (request.commonTypos) {
+    typos = MakeCommonTypos(*working, request.programDirectory, sink);
+  }
+
+  // The typo text can be hundreds of megabytes, so the result is reserved at
+  // its final size once, the plain list is joined into it, the two inputs are
+  // freed, and the blocks are decorated from the result's own prefix.
+  const std::size_t plainSize = working->size() + typos.size();
+  // The working list ends in CR LF, so no line end straddles the join.
+  const std::size_t lineEnds = CountLineEnds(*working) + CountLineEnds(typos);
+  const std::size_t blockSize = DecoratedBlockSize(plainSize, lineEnds);
+  const std::size_t blockCount =
+      static_cast<std::size_t>(request.quoted) + static_cast<std::size_t>(request.bracketed);
+
+  std::string result;
+  result.reserve(plainSize + blockCount * blockSize);
+  result.append(*working).append(typos);
+  Release(*working);
+  Release(typos);
+  // Safe to read through: the reserve above means these appends never
+  // reallocate, and they only write past the prefix.
+  const std::string_view plain(result.data(), plainSize);
+  AppendMatchTypes(plain, request.quoted, request.bracketed, result);
+
+  result.resize(TrimRight(result).size());
+  return {true, std::move(result)};
+}
+
+}  // namespace
+
+BuildOutcome BuildList(ListRequest request, MessageSink& sink) {
+  try {
+    return Build(request, sink);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // The failed build's buffers are gone by now, so the message can be made.
+  try {
+    sink.ShowError(std::string(kNotEnoughMemoryMessage));
+  } catch (const std::bad_alloc&) {
+  }
+  return {};
+}
+
+std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool bracketed) {
+  const std::size_t lineEnds = CountLineEnds(workingList);
+  const std::size_t blockSize = DecoratedBlockSize(workingList.size(), lineEnds);
+  std::string blocks;
+  blocks.reserve((static_cast<std::size_t>(quoted) + static_cast<std::size_t>(bracketed)) *
+                 blockSize);
+  AppendMatchTypes(workingList, quoted, bracketed, blocks);
+  return blocks;
+}
+
+}  // namespace tamberlo

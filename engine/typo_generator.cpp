@@ -1,1 +1,229 @@
-// Placeholder: implementation to follow.
+#include "engine/typo_generator.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <cstring>
+
+#include "engine/input_parsing.h"
+#include "engine/utf8.h"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Past this, a store that one huge line has grown gives its memory back at
+// the end of the pass instead of holding it for the rest of the run.
+constexpr std::size_t kRetainedBufferBytes = std::size_t{1} << 20;
+
+// Constructed at program start, like the application object.
+TypoList theTypoList;
+
+template <typename String>
+void ReleaseIfLarge(String& buffer) {
+  if (buffer.capacity() > kRetainedBufferBytes) String().swap(buffer);
+}
+
+// An upper bound on the bytes a line's variants take, CR LF included, so the
+// result is reserved once. Capitals count with their small forms' neighbours,
+// as the base is lower-cased. Each variant is at most as long as the line,
+// except a doubled one, which adds one character; those additions together
+// are at most the line's length.
+std::size_t TypoBytesBound(std::string_view line) {
+  std::size_t candidates = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = CharLength(line.substr(at));
+    auto byte = static_cast<unsigned char>(line[at]);
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + ('a' - 'A'));
+    if (length == 1 && byte < kNeighbourKeys.size()) candidates += kNeighbourKeys[byte].size();
+    candidates += 3;  // dropped, swapped, doubled
+    at += length;
+  }
+  const std::size_t variants = std::min(candidates, TypoList::kCapacity);
+  return variants * (line.size() + kLineEnd.size()) + line.size();
+}
+
+// Variants are short and there are millions of them, so the hash takes eight
+// bytes a step and mixes once at the end (the finaliser of MurmurHash3).
+std::uint64_t HashBytes(std::string_view text) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = text.size() * kMultiplier;
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; left -= 8, at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    hash = std::rotl((hash ^ word) * kMultiplier, 29);
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    hash = std::rotl((hash ^ word) * kMultiplier, 29);
+  }
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  hash ^= hash >> 33;
+  return hash;
+}
+
+}  // namespace
+
+TypoList::TypoList() : entryStarts_{0}, slots_(kSlotCount), generation_(1), charBounds_{0} {}
+
+std::string_view TypoList::operator[](std::size_t i) const {
+  const std::size_t start = entryStarts_[i];
+  const std::size_t end = entryStarts_[i + 1] - kLineEnd.size();
+  return std::string_view(arena_).substr(start, end - start);
+}
+
+std::string_view TypoList::CharAt(std::size_t j) const {
+  return std::string_view(base_).substr(charBounds_[j], charBounds_[j + 1] - charBounds_[j]);
+}
+
+void TypoList::StartLine(std::string_view line) {
+  arena_.clear();
+  arena_.reserve(TypoBytesBound(line));  // one huge line is not copied while it grows
+  entryStarts_.resize(1);
+  NewGeneration();
+  LowerCaseForTypos(line, base_);
+  SplitChars(base_, charBounds_);
+}
+
+void TypoList::ReleaseLargeBuffers() {
+  StartLine({});
+  ReleaseIfLarge(arena_);
+  ReleaseIfLarge(base_);
+  ReleaseIfLarge(scratch_);
+}
+
+// A slot belongs to the current line only when it carries the current stamp,
+// so a new line starts with an empty table without touching 16384 slots.
+void TypoList::NewGeneration() {
+  ++generation_;
+  if (generation_ != 0) return;
+  for (Slot& slot : slots_) slot.stamp = 0;
+  generation_ = 1;
+}
+
+bool TypoList::OfferVariant(std::string_view variant) { return !full() && Insert(variant); }
+
+bool TypoList::Insert(std::string_view candidate) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(candidate);
+  std::size_t index = hash & (kSlotCount - 1);
+  while (slots_[index].stamp == generation_) {
+    const Slot& slot = slots_[index];
+    if (slot.hash == hash && (*this)[slot.entry] == candidate) return false;
+    index = (index + 1) & (kSlotCount - 1);
+  }
+  slots_[index] = Slot{generation_, static_cast<std::uint32_t>(size()), hash};
+  arena_.append(candidate).append(kLineEnd);
+  entryStarts_.push_back(arena_.size());
+  return true;
+}
+
+TypoList& SharedTypoList() { return theTypoList; }
+
+bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base) {
+  if (candidate == base || list.full()) return false;
+  return list.Insert(candidate);
+}
+
+bool AddTypoCandidate(std::string_view candidate, std::string_view base) {
+  return AddTypoCandidate(theTypoList, candidate, base);
+}
+
+// The steps below offer what AddTypoCandidate would keep, in the same order,
+// but skip what it would certainly refuse: no table entry holds its own key,
+// a dropped or doubled character changes the length, and a swap changes the
+// base unless the two characters are equal; so no offer equals the base and
+// the comparison with it is left out. Once the list is full every later offer
+// is refused, so each step stops there: a very long line costs 5000 variants,
+// not nine per character.
+
+void AddNeighbourKeyTypos(TypoList& list) {
+  std::string& candidate = list.scratch_;
+  candidate.assign(list.base());
+  for (std::size_t j = 0; j < list.charCount() && !list.full(); ++j) {
+    const std::string_view key = list.CharAt(j);
+    const auto byte = static_cast<unsigned char>(key[0]);
+    if (key.size() != 1 || byte >= kNeighbourKeys.size()) continue;
+    const std::size_t at = list.CharStart(j);
+    for (const char neighbour : kNeighbourKeys[byte]) {
+      candidate[at] = neighbour;
+      list.OfferVariant(candidate);
+    }
+    candidate[at] = key[0];
+  }
+}
+
+// In a run of equal characters, dropping or doubling any one of them gives
+// the same string as doing it to the first, which was offered already; so
+// only the first of a run is tried.
+void AddDroppedCharTypos(TypoList& list) {
+  const std::string_view base = list.base();
+  std::string& candidate = list.scratch_;
+  for (std::size_t j = 0; j < list.charCount() && !list.full(); ++j) {
+    if (j > 0 && list.CharAt(j) == list.CharAt(j - 1)) continue;
+    candidate.assign(base.substr(0, list.CharStart(j)));
+    candidate.append(base.substr(list.CharStart(j + 1)));
+    list.OfferVariant(candidate);
+  }
+}
+
+// Exchanging two equal characters gives the base back, which is never kept.
+void AddSwappedCharTypos(TypoList& list) {
+  const std::string_view base = list.base();
+  std::string& candidate = list.scratch_;
+  for (std::size_t j = 0; j + 1 < list.charCount() && !list.full(); ++j) {
+    const std::string_view first = list.CharAt(j);
+    const std::string_view second = list.CharAt(j + 1);
+    if (first == second) continue;
+    candidate.assign(base.substr(0, list.CharStart(j)));
+    candidate.append(second).append(first);
+    candidate.append(base.substr(list.CharStart(j + 2)));
+    list.OfferVariant(candidate);
+  }
+}
+
+void AddDoubledCharTypos(TypoList& list) {
+  const std::string_view base = list.base();
+  std::string& candidate = list.scratch_;
+  for (std::size_t j = 0; j < list.charCount() && !list.full(); ++j) {
+    const std::string_view character = list.CharAt(j);
+    if (j > 0 && character == list.CharAt(j - 1)) continue;
+    candidate.assign(base.substr(0, list.CharStart(j + 1)));
+    candidate.append(character);
+    candidate.append(base.substr(list.CharStart(j + 1)));
+    list.OfferVariant(candidate);
+  }
+}
+
+void GenerateTypos(std::string_view line, TypoList& list) {
+  list.StartLine(line);
+  AddNeighbourKeyTypos(list);
+  AddDroppedCharTypos(list);
+  AddSwappedCharTypos(list);
+  AddDoubledCharTypos(list);
+}
+
+void GenerateTypos(std::string_view line) { GenerateTypos(line, theTypoList); }
+
+std::string MakeAllTypos(std::string_view listText) {
+  const std::vector<std::string_view> lines = SplitLineViews(listText);
+  std::size_t bound = 0;
+  for (const std::string_view line : lines) bound += TypoBytesBound(line);
+  std::string result;
+  result.reserve(bound);
+  for (const std::string_view line : lines) {
+    GenerateTypos(line, theTypoList);
+    result.append(theTypoList.Text());
+  }
+  theTypoList.ReleaseLargeBuffers();
+  return result;
+}
+
+}  // namespace tamberlo

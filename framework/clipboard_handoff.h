@@ -5,10 +5,13 @@
 namespace tamberlo::framework {
 
 // X11 drops a clipboard's content when its owner exits. Called as the program
-// ends while it still owns the clipboard: hands `text` through a pipe to the
-// tamberlo-clipboard helper beside the executable, which keeps serving it
-// until another program takes the clipboard. Returns false if the helper
-// could not be started.
+// ends while it still owns the clipboard (and before QGuiApplication goes):
+// starts the tamberlo-clipboard helper from the directory of the running
+// executable, detached, hands it `text` through a pipe, and waits (a few
+// seconds at most) until the helper owns the clipboard. The helper then
+// serves the text until another program takes the clipboard.
+// Returns false, with no helper left running, when the platform is not X11
+// (xcb), the helper is missing, or it did not take the clipboard in time.
 bool HandOffClipboardText(const std::string& text);
 
 }  // namespace tamberlo::framework

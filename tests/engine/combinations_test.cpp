@@ -1,1 +1,234 @@
-// Placeholder: tests to follow.
+#include "engine/combinations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/messages.h"
+#include "tests/engine/recording_sink.h"
+
+namespace tamberlo {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Subs = std::vector<Substitution>;
+using testing::RecordingSink;
+
+struct CombinationCase {
+  std::string name;
+  Lines keywords;
+  Lines affixWords;
+  Subs substitutions;
+  AffixMode mode;
+  std::string expected;
+};
+
+void CheckCombinations(const CombinationCase& c) {
+  SCOPED_TRACE(c.name);
+  RecordingSink sink;
+  const std::optional<std::string> working =
+      GenerateCombinations(c.keywords, c.affixWords, c.substitutions, c.mode, sink);
+  ASSERT_TRUE(working.has_value());
+  EXPECT_EQ(*working, c.expected);
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(GenerateCombinationsTest, BaseLinesPerMode) {
+  const CombinationCase cases[] = {
+      {"prefix and append",
+       {"hotel"},
+       {"cheap"},
+       {},
+       PrefixAndAppend,
+       "hotel\r\ncheap hotel\r\nhotel cheap\r\n"},
+      {"prefix only", {"hotel"}, {"cheap"}, {}, PrefixOnly, "hotel\r\ncheap hotel\r\n"},
+      {"append only", {"hotel"}, {"cheap"}, {}, AppendOnly, "hotel\r\nhotel cheap\r\n"},
+      {"no affix words, prefix only", {"a", "b"}, {}, {}, PrefixOnly, "a\r\nb\r\n"},
+      {"no affix words, append only", {"a", "b"}, {}, {}, AppendOnly, "a\r\nb\r\n"},
+      {"no affix words, both", {"a", "b"}, {}, {}, PrefixAndAppend, "a\r\nb\r\n"},
+      // Affix word outer, keyword inner, in both groups.
+      {"nesting order",
+       {"k1", "k2"},
+       {"New York", "p2"},
+       {},
+       PrefixAndAppend,
+       "k1\r\nk2\r\n"
+       "New York k1\r\nNew York k2\r\np2 k1\r\np2 k2\r\n"
+       "k1 New York\r\nk2 New York\r\nk1 p2\r\nk2 p2\r\n"},
+      {"repeated keywords are kept",
+       {"hotel", "hotel"},
+       {},
+       {},
+       PrefixAndAppend,
+       "hotel\r\nhotel\r\n"},
+      {"UTF-8 passes through",
+       {"h\xC3\xB4tel"},
+       {"\xC2\xA0"
+        "cheap"},
+       {},
+       AppendOnly,
+       "h\xC3\xB4tel\r\nh\xC3\xB4tel \xC2\xA0"
+       "cheap\r\n"},
+  };
+  for (const auto& c : cases) CheckCombinations(c);
+}
+
+TEST(GenerateCombinationsTest, SubstitutionLines) {
+  const CombinationCase cases[] = {
+      {"unchanged lines are not repeated",
+       {"hotel", "motel"},
+       {"cheap"},
+       {{"hotel", "inn"}},
+       PrefixOnly,
+       "hotel\r\nmotel\r\ncheap hotel\r\ncheap motel\r\ninn\r\ncheap inn\r\n"},
+      {"a match may span the space",
+       {"hotel"},
+       {"cheap"},
+       {{"cheap hotel", "budget inn"}},
+       PrefixAndAppend,
+       "hotel\r\ncheap hotel\r\nhotel cheap\r\nbudget inn\r\n"},
+      {"empty to leaves a trailing space",
+       {"cheap hotel"},
+       {},
+       {{"hotel", ""}},
+       PrefixAndAppend,
+       "cheap hotel\r\ncheap \r\n"},
+      {"empty to leaves an empty line",
+       {"hotel"},
+       {},
+       {{"hotel", ""}},
+       PrefixAndAppend,
+       "hotel\r\n\r\n"},
+      {"inserted text is not searched again",
+       {"a"},
+       {},
+       {{"a", "aa"}},
+       PrefixAndAppend,
+       "a\r\naa\r\n"},
+      {"left to right without overlap",
+       {"aaa"},
+       {},
+       {{"aa", "b"}},
+       PrefixAndAppend,
+       "aaa\r\nba\r\n"},
+      {"every occurrence",
+       {"a b a"},
+       {"a"},
+       {{"a", "x"}},
+       AppendOnly,
+       "a b a\r\na b a a\r\nx b x\r\nx b x x\r\n"},
+      {"each substitution on the base lines, never chained",
+       {"ab"},
+       {},
+       {{"a", "b"}, {"b", "c"}},
+       PrefixAndAppend,
+       "ab\r\nbb\r\nac\r\n"},
+      {"a result equal to another line is kept",
+       {"hotel", "inn"},
+       {},
+       {{"hotel", "inn"}},
+       PrefixAndAppend,
+       "hotel\r\ninn\r\ninn\r\n"},
+      {"empty from adds nothing",
+       {"hotel"},
+       {"cheap"},
+       {{"", "x"}, {"", ""}},
+       PrefixAndAppend,
+       "hotel\r\ncheap hotel\r\nhotel cheap\r\n"},
+      {"from equal to to adds nothing",
+       {"hotel"},
+       {},
+       {{"hotel", "hotel"}},
+       PrefixAndAppend,
+       "hotel\r\n"},
+      {"case-sensitive", {"Hotel"}, {}, {{"hotel", "inn"}}, PrefixAndAppend, "Hotel\r\n"},
+      {"substitutions run in order, groups in order",
+       {"k"},
+       {"p"},
+       {{"k", "K"}, {"p", "P"}},
+       PrefixAndAppend,
+       "k\r\np k\r\nk p\r\nK\r\np K\r\nK p\r\nP k\r\nk P\r\n"},
+      // Byte matching of valid UTF-8 cannot start inside a character: "\xA9"
+      // alone (the tail of "é") is not valid, and "é" is matched whole.
+      {"UTF-8 character replaced whole",
+       {"caf\xC3\xA9 cr\xC3\xA8me"},
+       {},
+       {{"\xC3\xA9", "e"}},
+       PrefixAndAppend,
+       "caf\xC3\xA9 cr\xC3\xA8me\r\ncafe cr\xC3\xA8me\r\n"},
+      {"no match inside a character",
+       {"\xE2\x82\xAC"},
+       {},
+       {{"\xC2\x82", "x"}},
+       PrefixAndAppend,
+       "\xE2\x82\xAC\r\n"},
+  };
+  for (const auto& c : cases) CheckCombinations(c);
+}
+
+TEST(GenerateCombinationsTest, PermutationLimit) {
+  const struct {
+    std::size_t k, p, s;
+    AffixMode mode;
+    bool refused;
+  } cases[] = {
+      {100, 9, 9, PrefixAndAppend, true},                                          // exactly 10,000
+      {99, 9, 9, PrefixAndAppend, false},   {99, 100, 0, PrefixAndAppend, false},  // 9,999
+      {1, 98, 100, PrefixAndAppend, false},                                        // 9,999
+      {1, 99, 99, PrefixOnly, true},  // one affix slot whatever the mode
+      {100, 99, 0, AppendOnly, true},       {120, 120, 120, PrefixAndAppend, true},
+      {120, 0, 0, PrefixAndAppend, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.k << " x " << c.p << " x " << c.s);
+    Lines keywords(c.k, "k");
+    Lines affixWords(c.p, "p");
+    // Substitutions that never match still count.
+    Subs substitutions(c.s, Substitution{"zz", "y"});
+    RecordingSink sink;
+    const auto working = GenerateCombinations(keywords, affixWords, substitutions, c.mode, sink);
+    if (c.refused) {
+      EXPECT_FALSE(working.has_value());
+      EXPECT_EQ(sink.messages, Lines{std::string(kTooManyPermutationsMessage)});
+    } else {
+      ASSERT_TRUE(working.has_value());
+      EXPECT_TRUE(sink.messages.empty());
+    }
+  }
+}
+
+TEST(GenerateCombinationsTest, LargestListHasAllLines) {
+  // 99 keywords and 49 affix words, every line rewritten by the one
+  // substitution: (1 + 1) x 99 x (1 + 2 x 49) lines, 9,900 permutations.
+  Lines keywords;
+  for (int i = 0; i < 99; ++i) keywords.push_back("k" + std::to_string(i));
+  Lines affixWords;
+  for (int i = 0; i < 49; ++i) affixWords.push_back("p" + std::to_string(i));
+  RecordingSink sink;
+  const auto working =
+      GenerateCombinations(keywords, affixWords, Subs{{"k", "K"}}, PrefixAndAppend, sink);
+  ASSERT_TRUE(working.has_value());
+  EXPECT_EQ(std::count(working->begin(), working->end(), '\n'), 2 * 99 * (1 + 2 * 49));
+  EXPECT_EQ(working->substr(working->size() - 9), "K98 p48\r\n");
+}
+
+TEST(ReplaceAllTest, LeftToRightWithoutOverlap) {
+  const struct {
+    std::string text, from, to, expected;
+  } cases[] = {
+      {"a", "a", "aa", "aa"},           {"aaa", "aa", "b", "ba"}, {"aaaa", "aa", "a", "aa"},
+      {"abab", "ab", "", ""},           {"xyz", "q", "r", "xyz"}, {"abc", "", "x", "abc"},
+      {"a b\r\n", "a b", "c", "c\r\n"}, {"", "a", "b", ""},       {"aba", "aba", "a", "a"},
+  };
+  std::string rewritten = "left over";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.from + " = " + c.to);
+    ReplaceAll(c.text, c.from, c.to, rewritten);
+    EXPECT_EQ(rewritten, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,52 @@
+#pragma once
+
+// Every text the engine shows, and the dialog's success text, in one place so
+// hosts and tests use the same bytes. The odd wordings ("are are",
+// "prefix/append word") are what users have always seen; keep them.
+
+#include <string>
+#include <string_view>
+
+namespace tamberlo {
+
+inline constexpr std::string_view kNoKeywordsMessage = "There are no original keywords";
+
+inline constexpr std::string_view kTooManyKeywordsMessage =
+    "There are too many original keywords (maximum is 120)";
+
+inline constexpr std::string_view kTooManyAffixWordsMessage =
+    "There are too many original prefix/append word (maximum is 120)";
+
+// A substitution line without "=" is shown as
+// kSubstituteLineNoEqualsBefore + line + kSubstituteLineNoEqualsAfter.
+inline constexpr std::string_view kSubstituteLineNoEqualsBefore = "Substitute line \"";
+inline constexpr std::string_view kSubstituteLineNoEqualsAfter =
+    "\" does not contain \"=\"\n\nThis substitution has been ignored";
+
+//   SubstituteLineNoEqualsMessage("colour color")
+//   -> "Substitute line \"colour color\" does not contain \"=\"\n\nThis ..."
+inline std::string SubstituteLineNoEqualsMessage(std::string_view line) {
+  std::string text;
+  text.reserve(kSubstituteLineNoEqualsBefore.size() + line.size() +
+               kSubstituteLineNoEqualsAfter.size());
+  text.append(kSubstituteLineNoEqualsBefore).append(line).append(kSubstituteLineNoEqualsAfter);
+  return text;
+}
+
+inline constexpr std::string_view kTooManySubstitutionsMessage =
+    "There are too many substitutions (maximum is 120)";
+
+inline constexpr std::string_view kTooManyPermutationsMessage =
+    "There are are too many possible keywords\n\nOnly 10,000 permutations are allowed";
+
+// A template for ShowErrorMessage: the path goes in place of "%s".
+inline constexpr std::string_view kUnableToReadFileMessage = "Unable to read file: %s";
+
+inline constexpr std::string_view kNotEnoughMemoryMessage =
+    "There is not enough memory to create the list";
+
+// Shown by the host, with the information icon, once the list is copied.
+inline constexpr std::string_view kListCreatedMessage =
+    "New list has been created and copied to the Windows Clipboard";
+
+}  // namespace tamberlo

@@ -1,0 +1,321 @@
+#include "framework/clipboard_helper/selection_server.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace tamberlo::clipboard_helper {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Large enough that a 300 MB list takes a few hundred round trips, small
+// enough for any requestor's property reads.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+// A requestor that stops reading mid-transfer must not keep us alive forever
+// once we have lost the selection.
+constexpr auto kStaleTransfer = std::chrono::seconds(10);
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XcbPtr = std::unique_ptr<T, FreeDeleter>;
+
+std::uint32_t Length32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+}  // namespace
+
+SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text)
+    : conn_(conn), text_(std::move(text)) {
+  atoms_ = Atoms{
+      .clipboard = Intern("CLIPBOARD"),
+      .targets = Intern("TARGETS"),
+      .timestamp = Intern("TIMESTAMP"),
+      .multiple = Intern("MULTIPLE"),
+      .atom_pair = Intern("ATOM_PAIR"),
+      .incr = Intern("INCR"),
+      .utf8_string = Intern("UTF8_STRING"),
+      .text = Intern("TEXT"),
+      .text_plain_utf8 = Intern("text/plain;charset=utf-8"),
+      .text_plain = Intern("text/plain"),
+      .probe = Intern("_TAMBERLO_CLIPBOARD_TIME"),
+  };
+
+  const std::size_t max_request = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
+  chunk_size_ = std::min(kMaxChunk, max_request > 1024 ? max_request - 512 : max_request / 2);
+
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+  window_ = xcb_generate_id(conn_);
+  const std::uint32_t event_mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                    &event_mask);
+  constexpr std::string_view kName = "tamberlo-clipboard";
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      Length32(kName.size()), kName.data());
+}
+
+SelectionServer::~SelectionServer() {
+  if (!xcb_connection_has_error(conn_)) {
+    xcb_destroy_window(conn_, window_);
+    xcb_flush(conn_);
+  }
+}
+
+xcb_atom_t SelectionServer::Intern(const char* name) {
+  const auto length = static_cast<std::uint16_t>(std::strlen(name));
+  XcbPtr<xcb_intern_atom_reply_t> reply(
+      xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, length, name), nullptr));
+  return reply ? reply->atom : XCB_NONE;
+}
+
+// ICCCM wants a real timestamp for the ownership: an empty append to our own
+// window makes the server send one back in a PropertyNotify.
+std::optional<xcb_timestamp_t> SelectionServer::FetchServerTime() {
+  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atoms_.probe, XCB_ATOM_STRING, 8, 0,
+                      nullptr);
+  xcb_flush(conn_);
+  while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(conn_)}) {
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
+    const auto& notify = *reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+    if (notify.window == window_ && notify.atom == atoms_.probe) return notify.time;
+  }
+  return std::nullopt;
+}
+
+bool SelectionServer::TakeOwnership() {
+  if (xcb_connection_has_error(conn_) || atoms_.clipboard == XCB_NONE) return false;
+  const std::optional<xcb_timestamp_t> now = FetchServerTime();
+  if (!now) return false;
+  owned_since_ = *now;
+  xcb_set_selection_owner(conn_, window_, atoms_.clipboard, owned_since_);
+  XcbPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      conn_, xcb_get_selection_owner(conn_, atoms_.clipboard), nullptr));
+  return owner && owner->owner == window_;
+}
+
+bool SelectionServer::Run() {
+  const int fd = xcb_get_file_descriptor(conn_);
+  while (!Done()) {
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(conn_)}) HandleEvent(*event);
+    xcb_flush(conn_);
+    // A vanished server (or a broken socket) ends us: nobody is left to serve.
+    if (xcb_connection_has_error(conn_)) return false;
+    if (Done()) break;
+
+    pollfd pfd{.fd = fd, .events = POLLIN, .revents = 0};
+    const int timeout_ms = transfers_.empty() ? -1 : 1000;
+    if (poll(&pfd, 1, timeout_ms) < 0 && errno != EINTR) return false;
+    DropStaleTransfers();
+  }
+  return true;
+}
+
+void SelectionServer::HandleEvent(const xcb_generic_event_t& event) {
+  switch (event.response_type & 0x7f) {
+    case 0:
+      OnError(reinterpret_cast<const xcb_generic_error_t&>(event));
+      break;
+    case XCB_SELECTION_REQUEST:
+      OnSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+      break;
+    case XCB_SELECTION_CLEAR: {
+      const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
+      if (clear.selection == atoms_.clipboard) lost_ = true;
+      break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+      if (notify.state == XCB_PROPERTY_DELETE) OnPropertyDeleted(notify.window, notify.atom);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SelectionServer::OnSelectionRequest(const xcb_selection_request_event_t& request) {
+  // Obsolete requestors leave the property out and mean the target's name.
+  const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+  bool served = !lost_ && request.selection == atoms_.clipboard &&
+                (request.time == XCB_CURRENT_TIME || request.time >= owned_since_);
+  if (served) {
+    served = request.target == atoms_.multiple
+                 ? request.property != XCB_NONE && ConvertMultiple(request.requestor, property)
+                 : Convert(request.requestor, property, request.target);
+  }
+
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request.time;
+  notify.requestor = request.requestor;
+  notify.selection = request.selection;
+  notify.target = request.target;
+  notify.property = served ? property : XCB_NONE;
+  xcb_send_event(conn_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&notify));
+}
+
+bool SelectionServer::Convert(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target) {
+  if (target == atoms_.targets) {
+    const xcb_atom_t offered[] = {
+        atoms_.targets,         atoms_.timestamp,  atoms_.multiple, atoms_.utf8_string,
+        atoms_.text_plain_utf8, atoms_.text_plain, XCB_ATOM_STRING, atoms_.text};
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
+                        Length32(std::size(offered)), offered);
+    return true;
+  }
+  if (target == atoms_.timestamp) {
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                        &owned_since_);
+    return true;
+  }
+  if (target == atoms_.utf8_string || target == atoms_.text_plain_utf8 ||
+      target == atoms_.text_plain) {
+    SendData(requestor, property, target, text_);
+    return true;
+  }
+  if (target == XCB_ATOM_STRING || target == atoms_.text) {
+    SendData(requestor, property, XCB_ATOM_STRING, Latin1Text());
+    return true;
+  }
+  return false;
+}
+
+// MULTIPLE: the property holds (target, property) pairs; a pair we cannot
+// convert gets its target replaced by None.
+bool SelectionServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t property) {
+  XcbPtr<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(conn_,
+                             xcb_get_property(conn_, 0, requestor, property, atoms_.atom_pair, 0,
+                                              std::numeric_limits<std::uint32_t>::max() / 4),
+                             nullptr));
+  if (!reply || reply->format != 32) return false;
+  const auto* begin = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
+  std::vector<xcb_atom_t> pairs(begin, begin + count - count % 2);
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    const bool nested = pairs[i] == atoms_.multiple;
+    if (nested || !Convert(requestor, pairs[i + 1], pairs[i])) pairs[i] = XCB_NONE;
+  }
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.atom_pair, 32,
+                      Length32(pairs.size()), pairs.data());
+  return true;
+}
+
+void SelectionServer::SendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                               const std::string& data) {
+  if (data.size() <= chunk_size_) {
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                        Length32(data.size()), data.data());
+    return;
+  }
+  // A new request for the same property supersedes one still under way.
+  std::erase_if(transfers_, [&](const Transfer& t) {
+    return t.requestor == requestor && t.property == property;
+  });
+  WatchRequestor(requestor, true);  // before INCR appears, or we could miss its deletion
+  const auto lower_bound = static_cast<std::uint32_t>(
+      std::min<std::size_t>(data.size(), std::numeric_limits<std::uint32_t>::max()));
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
+                      &lower_bound);
+  transfers_.push_back(Transfer{requestor, property, type, &data, 0, Clock::now()});
+}
+
+void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {
+  const auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
+    return t.requestor == window && t.property == property;
+  });
+  if (it == transfers_.end()) return;
+
+  const std::size_t n = std::min(chunk_size_, it->data->size() - it->offset);
+  // The zero-length chunk after the last one tells the requestor it has everything.
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, property, it->type, 8, Length32(n),
+                      it->data->data() + it->offset);
+  if (n > 0) {
+    it->offset += n;
+    it->last_activity = Clock::now();
+    return;
+  }
+  transfers_.erase(it);
+  const bool others = std::any_of(transfers_.begin(), transfers_.end(),
+                                  [&](const Transfer& t) { return t.requestor == window; });
+  if (!others) WatchRequestor(window, false);
+}
+
+// Requests to a requestor's window fail once it is destroyed; its transfers
+// are then over.
+void SelectionServer::OnError(const xcb_generic_error_t& error) {
+  if (error.error_code == XCB_WINDOW) DropTransfers(error.resource_id);
+}
+
+void SelectionServer::DropTransfers(xcb_window_t requestor) {
+  const std::size_t dropped =
+      std::erase_if(transfers_, [&](const Transfer& t) { return t.requestor == requestor; });
+  if (dropped > 0) WatchRequestor(requestor, false);
+}
+
+void SelectionServer::DropStaleTransfers() {
+  const auto now = Clock::now();
+  std::vector<xcb_window_t> stale;
+  for (const Transfer& t : transfers_) {
+    if (now - t.last_activity > kStaleTransfer) stale.push_back(t.requestor);
+  }
+  for (xcb_window_t w : stale) DropTransfers(w);
+}
+
+void SelectionServer::WatchRequestor(xcb_window_t requestor, bool watch) {
+  const std::uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+  xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
+}
+
+const std::string& SelectionServer::Latin1Text() {
+  if (!latin1_) latin1_ = detail::Utf8ToLatin1(text_);
+  return *latin1_;
+}
+
+namespace detail {
+
+std::string Utf8ToLatin1(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                         : lead >= 0xE0                 ? 3
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                        : 0;
+    if (lead >= 0xF5) length = 0;
+    std::uint32_t code = length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    std::size_t taken = 1;
+    while (length > 0 && taken < length && i + taken < utf8.size()) {
+      const auto next = static_cast<unsigned char>(utf8[i + taken]);
+      if ((next & 0xC0) != 0x80) break;
+      code = (code << 6) | (next & 0x3Fu);
+      ++taken;
+    }
+    const bool complete = length > 0 && taken == length;
+    // Only two-byte sequences can land in Latin-1; longer ones (overlong forms included) cannot.
+    out.push_back(complete && length == 2 && code <= 0xFF ? static_cast<char>(code) : '?');
+    i += complete ? length : std::max<std::size_t>(taken, 1);
+  }
+  return out;
+}
+
+}  // namespace detail
+
+}  // namespace tamberlo::clipboard_helper

@@ -1,0 +1,51 @@
+#pragma once
+
+// Wrappers for the controls the dialog code talks to directly.
+
+#include <cstddef>
+#include <string>
+
+#include "framework/wnd.h"
+
+namespace tamberlo::framework {
+
+// An edit control that carries text to the clipboard. It keeps its text as
+// UTF-8 itself and hands it to the widget only while the widget is shown: a
+// hidden carrier never lays out a list of hundreds of megabytes.
+class CEdit : public CWnd {
+ public:
+  void SetWindowText(std::string text) override;
+  std::string GetWindowText() const override;
+
+  // Selects bytes [start, end) of the text; end -1 means to the end, start -1
+  // removes the selection. Both are clamped to the text.
+  //   text "hello", SetSel(0, -1) selects "hello"; SetSel(1, 3) selects "el"
+  void SetSel(int start, int end);
+  // Nothing to scroll while the text is never laid out; kept so callers read
+  // like the usual select, scroll, copy sequence.
+  void ScrollCaret();
+  // Puts the selection on the clipboard. Returns false when the clipboard did
+  // not take it; an empty selection copies nothing and succeeds.
+  bool Copy();
+
+ private:
+  bool ShowsText() const;
+
+  std::string m_text;
+  std::size_t m_selStart = 0;
+  std::size_t m_selEnd = 0;
+};
+
+class CTabCtrl : public CWnd {
+ public:
+  // Adds a tab with `text` at `index`; returns its index, or -1.
+  int InsertItem(int index, const std::string& text);
+  int GetItemCount() const;
+  // The selected tab, or -1 when there is none.
+  int GetCurSel() const;
+  // Selects a tab from code. Raises no TCN_SELCHANGE, as only the user's
+  // choice does; returns the previous selection, or -1 if `index` is invalid.
+  int SetCurSel(int index);
+};
+
+}  // namespace tamberlo::framework

@@ -1,0 +1,130 @@
+#include "framework/detail/widgets.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <cstdlib>
+#include <filesystem>
+
+#include "framework/detail/qt_text.h"
+
+namespace tamberlo::framework::detail {
+
+std::string EditTextFromDocument(QString rawText) {
+  rawText.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  rawText.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+  return ToUtf8(rawText);
+}
+
+void SetWidgetText(QWidget& widget, std::string_view text) {
+  const QString value = ToQString(text);
+  // Setting plain text turns CR LF, LF and lone CR each into one line break.
+  if (auto* editor = qobject_cast<QPlainTextEdit*>(&widget)) {
+    editor->setPlainText(value);
+  } else if (auto* line = qobject_cast<QLineEdit*>(&widget)) {
+    line->setText(value);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+    button->setText(value);
+  } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    label->setText(value);
+  } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+    combo->setCurrentIndex(combo->findText(value));
+  } else {
+    widget.setWindowTitle(value);
+  }
+}
+
+std::string WidgetText(const QWidget& widget) {
+  if (auto* editor = qobject_cast<const QPlainTextEdit*>(&widget)) {
+    return EditTextFromDocument(editor->document()->toRawText());
+  }
+  if (auto* line = qobject_cast<const QLineEdit*>(&widget)) return ToUtf8(line->text());
+  if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return ToUtf8(button->text());
+  if (auto* label = qobject_cast<const QLabel*>(&widget)) return ToUtf8(label->text());
+  if (auto* combo = qobject_cast<const QComboBox*>(&widget)) return ToUtf8(combo->currentText());
+  return ToUtf8(widget.windowTitle());
+}
+
+QFont DialogFont(std::string_view face, int pointSize) {
+  // Liberation Sans is an outline font, so the dialog stays sharp when the
+  // desktop scales, where the old bitmap face would not.
+  const bool windowsDialogFace = face.empty() || face == "MS Sans Serif" ||
+                                 face == "MS Shell Dlg" || face == "MS Shell Dlg 2";
+  QFont font(windowsDialogFace ? QStringLiteral("Liberation Sans") : ToQString(face), pointSize);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+QIcon IconFor(HICON icon) {
+  QIcon result;
+  if (icon == nullptr) return result;
+  // Each icon resource is a folder of PNG sizes.
+  const QDir folder(QStringLiteral(":/icons/%1").arg(icon->id));
+  for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
+    result.addFile(folder.filePath(file));
+  }
+  return result;
+}
+
+namespace {
+
+std::string CheckX11Display() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  if (error != 0) return std::string("cannot connect to X display \"") + display + "\"";
+  return {};
+}
+
+std::string CheckWaylandDisplay() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const std::filesystem::path socket = name != nullptr && *name != '\0' ? name : "wayland-0";
+  if (socket.is_absolute()) {
+    return std::filesystem::exists(socket) ? std::string() : "no Wayland display";
+  }
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  if (runtimeDir == nullptr || !std::filesystem::exists(runtimeDir / socket)) {
+    return "no Wayland display";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PrepareDisplay() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  std::string platforms = chosen != nullptr ? chosen : "";
+  if (platforms.empty()) {
+    platforms = "xcb";
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+  // "wayland;xcb" is a list of fallbacks: one that can start is enough.
+  std::string reason;
+  std::string_view rest = platforms;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    std::string_view entry = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    entry = entry.substr(0, entry.find(':'));  // "xcb:option" names xcb
+    if (entry == "xcb") {
+      reason = CheckX11Display();
+    } else if (entry.starts_with("wayland")) {
+      reason = CheckWaylandDisplay();
+    } else {
+      return {};  // offscreen, vnc and the like need no display
+    }
+    if (reason.empty()) return {};
+  }
+  return "tamberlo: cannot open the display: " + reason;
+}
+
+}  // namespace tamberlo::framework::detail

@@ -1,0 +1,30 @@
+#include "framework/wnd.h"
+
+#include <QWidget>
+
+#include "framework/detail/widgets.h"
+
+namespace tamberlo::framework {
+
+void CWnd::SetWindowText(std::string text) {
+  if (m_widget != nullptr) detail::SetWidgetText(*m_widget, text);
+}
+
+std::string CWnd::GetWindowText() const {
+  return m_widget != nullptr ? detail::WidgetText(*m_widget) : std::string();
+}
+
+void CWnd::SetFocus() {
+  if (m_widget != nullptr) m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void CWnd::SetIcon(HICON icon, bool /*bigIcon*/) {
+  if (m_widget != nullptr) m_widget->window()->setWindowIcon(detail::IconFor(icon));
+}
+
+void CWnd::Attach(QWidget* widget, int id) {
+  m_widget = widget;
+  m_id = id;
+}
+
+}  // namespace tamberlo::framework

@@ -1,0 +1,131 @@
+# Driving the real Tamberlo dialog on the Xvfb of lib.sh (source lib.sh first).
+# Keyboard first: the tab order is Create List, editor, USA States, USA Cities,
+# the quoted and bracketed boxes, the drop-down, the common and all typos
+# boxes. Only the tabs, which take no focus, are clicked.
+
+e2e_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+TAMBERLO_BIN=${TAMBERLO_BIN:-$e2e_repo/build/dev/app/tamberlo}
+TAMBERLO_CLI_BIN=${TAMBERLO_CLI_BIN:-$e2e_repo/build/dev/cli/tamberlo-cli}
+
+readonly FOCUS_CREATE_LIST=0 FOCUS_EDITOR=1 FOCUS_USA_STATES=2 FOCUS_USA_CITIES=3 \
+  FOCUS_QUOTED=4 FOCUS_BRACKETED=5 FOCUS_MODE=6 FOCUS_COMMON_TYPOS=7 FOCUS_ALL_TYPOS=8
+readonly FOCUS_STOPS=9
+
+check_binaries() {
+  [ -x "$TAMBERLO_BIN" ] || fail "no tamberlo at $TAMBERLO_BIN (set TAMBERLO_BIN)"
+  [ -x "$TAMBERLO_CLI_BIN" ] || fail "no tamberlo-cli at $TAMBERLO_CLI_BIN (set TAMBERLO_CLI_BIN)"
+}
+
+tamberlo_windows() { xdotool search --onlyvisible --name '^Tamberlo$' 2>/dev/null || true; }
+
+main_window_shown() {
+  MAIN_WID=$(tamberlo_windows | head -n 1)
+  [ -n "$MAIN_WID" ]
+}
+
+focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Starts the dialog and waits until its window is shown and has the focus;
+# the focus is then on "Create List".
+start_tamberlo() {
+  "$TAMBERLO_BIN" >"$E2E_TMP/tamberlo.log" 2>&1 &
+  TAMBERLO_PID=$!
+  E2E_PIDS+=("$TAMBERLO_PID")
+  wait_until 30 main_window_shown || fail "the Tamberlo window did not appear"
+  wait_until 10 focused_is "$MAIN_WID" || fail "the Tamberlo window did not get the focus"
+  FOCUS=$FOCUS_CREATE_LIST
+}
+
+# Ends the dialog with Esc and waits for the process to go.
+end_tamberlo() {
+  key Escape
+  wait_until 20 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end on Esc"
+  local status=0
+  wait "$TAMBERLO_PID" || status=$?
+  [ "$status" = 0 ] || fail "Tamberlo ended with status $status: $(cat "$E2E_TMP/tamberlo.log")"
+}
+
+key() { xdotool key --clearmodifiers "$@"; }
+
+# type_text TEXT: types into the focused control; "\n" presses Return.
+type_text() { xdotool type --clearmodifiers --delay 2 -- "$1"; }
+
+# focus_on STOP: moves the focus with Tab or Shift+Tab, the shorter way round.
+focus_on() {
+  local forward=$(((($1 - FOCUS) % FOCUS_STOPS + FOCUS_STOPS) % FOCUS_STOPS))
+  if ((forward == 0)); then return; fi
+  if ((forward <= FOCUS_STOPS / 2)); then
+    key --repeat "$forward" --delay 20 Tab
+  else
+    key --repeat "$((FOCUS_STOPS - forward))" --delay 20 shift+Tab
+  fi
+  FOCUS=$1
+}
+
+# press STOP: focuses a button or check box and presses Space on it.
+press() {
+  focus_on "$1"
+  key space
+}
+
+# replace_editor_text TEXT: the editor's text on the current tab becomes TEXT,
+# pasted through the clipboard so that any bytes get in as they are.
+replace_editor_text() {
+  focus_on "$FOCUS_EDITOR"
+  key ctrl+a
+  if [ -z "$1" ]; then
+    key Delete
+    return
+  fi
+  printf '%s' "$1" | xclip -selection clipboard -i
+  key ctrl+v
+}
+
+box_shown() {
+  BOX_WID=$(tamberlo_windows | grep -vxF "$MAIN_WID" | tail -n 1)
+  [ -n "$BOX_WID" ]
+}
+box_gone() { ! tamberlo_windows | grep -qxF "$BOX_WID"; }
+
+# wait_box WHAT [SECONDS]: waits for a message box and for it to take the focus.
+wait_box() {
+  wait_until "${2:-30}" box_shown || fail "no message box: $1"
+  wait_until 10 focused_is "$BOX_WID" || fail "the message box did not get the focus: $1"
+}
+
+# answer KEY: answers the message box with KEY and waits until it is gone and
+# the dialog has the focus again.
+answer() {
+  key "$1"
+  wait_until 10 box_gone || fail "the message box stayed after $1"
+  wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+}
+
+# expected_list FILE CLI-ARGS...: what tamberlo-cli makes of the same input.
+expected_list() {
+  local out=$1
+  shift
+  "$TAMBERLO_CLI_BIN" "$@" >"$out" || fail "tamberlo-cli $* failed"
+}
+
+# Dialog units to pixels, from the window's own size (246 x 238 units).
+window_size() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$MAIN_WID" | awk '/Geometry:/ { print $2 }')
+  WIN_W=${geometry%x*}
+  WIN_H=${geometry#*x}
+}
+du_x() { echo $(($1 * WIN_W / 246)); }
+du_y() { echo $(($1 * WIN_H / 238)); }
+
+# select_tab N: clicks the first tab, at the left end of the tab control
+# (7, 7 in dialog units) where it is whatever the label widths, then turns
+# the mouse wheel over the tab row N notches to reach tab N.
+select_tab() {
+  window_size
+  local x=$(($(du_x 7) + 8)) y=$(($(du_y 7) + 6))
+  xdotool mousemove --window "$MAIN_WID" "$x" "$y" click 1
+  if (($1 > 0)); then
+    xdotool click --repeat "$1" --delay 30 5
+  fi
+}

@@ -1,0 +1,70 @@
+# Shared by the end-to-end scripts: a private Xvfb, deadlines, clean-up.
+# Source it; it sets -euo pipefail and an EXIT trap that ends what we started.
+
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tamberlo-e2e.XXXXXX")
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+note() { printf '  %s\n' "$*"; }
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds; fails at the deadline.
+wait_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    if ((SECONDS >= deadline)); then
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Starts Xvfb on a free display and exports DISPLAY. Xvfb picks the number
+# itself (-displayfd), so parallel tests never collide.
+start_xvfb() {
+  local fifo="$E2E_TMP/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+  E2E_XVFB_PID=$!
+  E2E_PIDS+=("$E2E_XVFB_PID")
+  local number
+  if ! read -r -t 20 number <"$fifo"; then
+    cat "$E2E_TMP/xvfb.log" >&2
+    fail "Xvfb did not start"
+  fi
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY XAUTHORITY
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Clipboard access from another process than the one under test.
+clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
+clipboard_targets() { xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
+clipboard_set() { printf '%s' "$1" | xclip -selection clipboard -i; }
+clipboard_owned() { clipboard_targets >/dev/null; }
+
+# clipboard_equals FILE: the clipboard holds exactly the bytes of FILE.
+clipboard_equals() {
+  clipboard_text >"$E2E_TMP/clipboard.out" && cmp -s "$1" "$E2E_TMP/clipboard.out"
+}
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
