@@ -400,14 +400,24 @@ class StreamSink final : public MessageSink {
   std::ostream& err_;
 };
 
-// In place, so a list of hundreds of megabytes needs no second buffer. Only
-// CR LF pairs are line breaks; a lone CR inside a line stays.
+// In place, so a list of hundreds of megabytes needs no second buffer; the
+// runs between CRs move with memmove, which beats a byte loop several times.
+// Only CR LF pairs are line breaks: a lone CR inside a line stays.
 void UseLfLineBreaks(std::string& list) {
-  std::size_t kept = 0;
+  char* const data = list.data();
   const std::size_t size = list.size();
-  for (std::size_t at = 0; at < size; ++at) {
-    if (list[at] == '\r' && at + 1 < size && list[at + 1] == '\n') continue;
-    list[kept++] = list[at];
+  std::size_t kept = 0;
+  std::size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, '\r', size - at);
+    const std::size_t cr =
+        found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (kept != at) std::memmove(data + kept, data + at, cr - at);
+    kept += cr - at;
+    if (cr == size) break;
+    const bool lineBreak = cr + 1 < size && data[cr + 1] == '\n';
+    if (!lineBreak) data[kept++] = '\r';
+    at = cr + 1;
   }
   list.resize(kept);
 }
@@ -422,7 +432,7 @@ bool WriteToStream(std::string_view list, std::ostream& out, std::ostream& err) 
   out.flush();
   if (out) return true;
   const int error = errno;
-  err << kProgram << ": cannot write the list to standard output";
+  err << kProgram << ": cannot write to standard output";
   if (error != 0) err << ": " << std::strerror(error);
   err << '\n';
   return false;
@@ -515,11 +525,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   Options options;
   switch (ParseArguments(args, options, err)) {
     case Action::kHelp:
-      out << kUsage << std::flush;
-      return kExitCreated;
+      return WriteToStream(kUsage, out, err) ? kExitCreated : kExitError;
     case Action::kVersion:
-      out << kProgram << ' ' << TAMBERLO_VERSION << '\n' << std::flush;
-      return kExitCreated;
+      return WriteToStream(std::string(kProgram) + " " + TAMBERLO_VERSION + "\n", out, err)
+                 ? kExitCreated
+                 : kExitError;
     case Action::kUsageError:
       return kExitError;
     case Action::kBuild:

@@ -3,6 +3,9 @@
 set(TAMBERLO_MISSPELLINGS_FILE "${PROJECT_SOURCE_DIR}/resources/Misspellings.text")
 
 function(tamberlo_copy_data_file target)
+  # The copy is a post-build step, so an edited data file must relink the
+  # target for the copy to be made again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${TAMBERLO_MISSPELLINGS_FILE}")
   add_custom_command(
     TARGET ${target}
     POST_BUILD

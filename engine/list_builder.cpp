@@ -71,28 +71,35 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
       GenerateCombinations(*keywords, *affixWords, *substitutions, request.affixMode, sink);
   if (!working) return {};
 
-  std::string typos;
-  if (request.allTypos) {
-    typos = MakeAllTypos(*working);
-  } else if (request.commonTypos) {
-    typos = MakeCommonTypos(*working, request.programDirectory, sink);
-  }
-
-  // The typo text can be hundreds of megabytes, so the result is reserved at
-  // its final size once, the plain list is joined into it, the two inputs are
-  // freed, and the blocks are decorated from the result's own prefix.
-  const std::size_t plainSize = working->size() + typos.size();
-  // The working list ends in CR LF, so no line end straddles the join.
-  const std::size_t lineEnds = CountLineEnds(*working) + CountLineEnds(typos);
-  const std::size_t blockSize = DecoratedBlockSize(plainSize, lineEnds);
+  // The list can be hundreds of megabytes, so the result is reserved once for
+  // all of it: the plain list (working list and typo lines) is written into
+  // it, then both blocks are decorated from its own prefix. With all typos
+  // the reserve rests on the pass's upper bounds; untouched reserved pages
+  // cost no memory.
   const std::size_t blockCount =
       static_cast<std::size_t>(request.quoted) + static_cast<std::size_t>(request.bracketed);
-
   std::string result;
-  result.reserve(plainSize + blockCount * blockSize);
-  result.append(*working).append(typos);
+  std::size_t lineEnds = CountLineEnds(*working);
+  if (request.allTypos) {
+    const TypoTextBound bound = AllTyposBound(*working);
+    const std::size_t plainBound = working->size() + bound.bytes;
+    result.reserve(plainBound +
+                   blockCount * DecoratedBlockSize(plainBound, lineEnds + bound.lines));
+    result.append(*working);
+    lineEnds += AppendAllTypos(*working, result);
+  } else {
+    std::string typos;
+    if (request.commonTypos) typos = MakeCommonTypos(*working, request.programDirectory, sink);
+    const std::size_t plainSize = working->size() + typos.size();
+    lineEnds += CountLineEnds(typos);
+    result.reserve(plainSize + blockCount * DecoratedBlockSize(plainSize, lineEnds));
+    result.append(*working).append(typos);
+  }
   Release(*working);
-  Release(typos);
+  const std::size_t plainSize = result.size();
+  const std::size_t finalSize = plainSize + blockCount * DecoratedBlockSize(plainSize, lineEnds);
+  if (result.capacity() < finalSize) result.reserve(finalSize);
+
   // Safe to read through: the reserve above means these appends never
   // reallocate, and they only write past the prefix.
   const std::string_view plain(result.data(), plainSize);

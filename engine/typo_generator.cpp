@@ -1,8 +1,6 @@
 #include "engine/typo_generator.h"
 
 #include <algorithm>
-#include <bit>
-#include <functional>
 #include <cstring>
 
 #include "engine/input_parsing.h"
@@ -26,12 +24,12 @@ void ReleaseIfLarge(String& buffer) {
   if (buffer.capacity() > kRetainedBufferBytes) String().swap(buffer);
 }
 
-// An upper bound on the bytes a line's variants take, CR LF included, so the
-// result is reserved once. Capitals count with their small forms' neighbours,
-// as the base is lower-cased. Each variant is at most as long as the line,
-// except a doubled one, which adds one character; those additions together
-// are at most the line's length.
-std::size_t TypoBytesBound(std::string_view line) {
+// Upper bounds on a line's variants and the bytes they take, CR LF included,
+// so the result is reserved once. Capitals count with their small forms'
+// neighbours, as the base is lower-cased. Each variant is at most as long as
+// the line, except a doubled one, which adds one character; those additions
+// together are at most the line's length.
+TypoTextBound LineTyposBound(std::string_view line) {
   std::size_t candidates = 0;
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t length = CharLength(line.substr(at));
@@ -42,30 +40,50 @@ std::size_t TypoBytesBound(std::string_view line) {
     at += length;
   }
   const std::size_t variants = std::min(candidates, TypoList::kCapacity);
-  return variants * (line.size() + kLineEnd.size()) + line.size();
+  return {variants * (line.size() + kLineEnd.size()) + line.size(), variants};
 }
 
-// Variants are short and there are millions of them, so the hash takes eight
-// bytes a step and mixes once at the end (the finaliser of MurmurHash3).
+std::size_t TypoBytesBound(std::string_view line) { return LineTyposBound(line).bytes; }
+
+std::uint64_t LoadWord(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+std::uint32_t LoadHalfWord(const char* at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Millions of short variants are hashed, so this one reads eight bytes a
+// step, covers the tail with one overlapping read instead of a byte loop, and
+// mixes once at the end (MurmurHash3's finaliser). The length goes in first,
+// so overlapping reads cannot make two lengths agree.
 std::uint64_t HashBytes(std::string_view text) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  std::uint64_t hash = text.size() * kMultiplier;
   const char* at = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; left -= 8, at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
-    hash = std::rotl((hash ^ word) * kMultiplier, 29);
-  }
-  if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, left);
-    hash = std::rotl((hash ^ word) * kMultiplier, 29);
+  const std::size_t size = text.size();
+  std::uint64_t hash = size * kMultiplier;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      hash = (hash ^ LoadWord(at + i)) * kMultiplier;
+      hash ^= hash >> 29;
+    }
+    hash = (hash ^ LoadWord(at + size - 8)) * kMultiplier;
+  } else if (size >= 4) {
+    const std::uint64_t word =
+        (std::uint64_t{LoadHalfWord(at)} << 32) | LoadHalfWord(at + size - 4);
+    hash = (hash ^ word) * kMultiplier;
+  } else if (size > 0) {
+    const auto byte = [&](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(at[i])};
+    };
+    hash = (hash ^ ((byte(0) << 16) | (byte(size / 2) << 8) | byte(size - 1))) * kMultiplier;
   }
   hash ^= hash >> 33;
   hash *= 0xFF51AFD7ED558CCDu;
-  hash ^= hash >> 33;
-  hash *= 0xC4CEB9FE1A85EC53u;
   hash ^= hash >> 33;
   return hash;
 }
@@ -112,7 +130,7 @@ void TypoList::NewGeneration() {
 bool TypoList::OfferVariant(std::string_view variant) { return !full() && Insert(variant); }
 
 bool TypoList::Insert(std::string_view candidate) {
-  const std::uint64_t hash = std::hash<std::string_view>{}(candidate);
+  const std::uint64_t hash = HashBytes(candidate);
   std::size_t index = hash & (kSlotCount - 1);
   while (slots_[index].stamp == generation_) {
     const Slot& slot = slots_[index];
@@ -212,17 +230,34 @@ void GenerateTypos(std::string_view line, TypoList& list) {
 
 void GenerateTypos(std::string_view line) { GenerateTypos(line, theTypoList); }
 
-std::string MakeAllTypos(std::string_view listText) {
+TypoTextBound AllTyposBound(std::string_view listText) {
+  TypoTextBound bound;
+  for (const std::string_view line : SplitLineViews(listText)) {
+    const TypoTextBound lineBound = LineTyposBound(line);
+    bound.bytes += lineBound.bytes;
+    bound.lines += lineBound.lines;
+  }
+  return bound;
+}
+
+std::size_t AppendAllTypos(std::string_view listText, std::string& out) {
   const std::vector<std::string_view> lines = SplitLineViews(listText);
   std::size_t bound = 0;
   for (const std::string_view line : lines) bound += TypoBytesBound(line);
-  std::string result;
-  result.reserve(bound);
+  if (out.capacity() - out.size() < bound) out.reserve(out.size() + bound);
+  std::size_t appended = 0;
   for (const std::string_view line : lines) {
     GenerateTypos(line, theTypoList);
-    result.append(theTypoList.Text());
+    out.append(theTypoList.Text());
+    appended += theTypoList.size();
   }
   theTypoList.ReleaseLargeBuffers();
+  return appended;
+}
+
+std::string MakeAllTypos(std::string_view listText) {
+  std::string result;
+  AppendAllTypos(listText, result);
   return result;
 }
 

@@ -127,4 +127,17 @@ void GenerateTypos(std::string_view line);
 //   "x\r\n-\r\n"  ->  "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
 std::string MakeAllTypos(std::string_view listText);
 
+// Upper bounds on the text MakeAllTypos makes for `listText`, so a caller can
+// reserve the whole result before the pass writes into it.
+struct TypoTextBound {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+};
+TypoTextBound AllTyposBound(std::string_view listText);
+
+// MakeAllTypos appending straight into `out` (which must not hold
+// `listText`); returns the number of lines appended. The pass's output is
+// the largest part of a big list, so writing it once saves a copy of it.
+std::size_t AppendAllTypos(std::string_view listText, std::string& out);
+
 }  // namespace tamberlo

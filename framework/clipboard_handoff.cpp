@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cerrno>
 #include <chrono>
@@ -89,8 +91,10 @@ int RemainingMs(Clock::time_point deadline) {
 }
 
 // Detached: its own session, no terminal, stdin the text pipe, stdout and
-// stderr to /dev/null, fd 3 the ready pipe, and nothing else of ours.
-pid_t SpawnHelper(const std::filesystem::path& helper, int text_fd, int ready_fd) {
+// stderr to /dev/null, fd 3 the ready pipe, and nothing else of ours. The
+// size lets it read the text into one buffer.
+pid_t SpawnHelper(const std::filesystem::path& helper, int text_fd, int ready_fd,
+                  std::size_t size) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -112,9 +116,12 @@ pid_t SpawnHelper(const std::filesystem::path& helper, int text_fd, int ready_fd
 
   std::string program = helper.string();
   std::string name(kHelperName);
-  std::string flag = "--ready-fd";
-  std::string fd = std::to_string(kHelperReadyFd);
-  char* argv[] = {name.data(), flag.data(), fd.data(), nullptr};
+  std::string ready_flag = "--ready-fd";
+  std::string ready = std::to_string(kHelperReadyFd);
+  std::string size_flag = "--size";
+  std::string size_text = std::to_string(size);
+  char* argv[] = {name.data(),      ready_flag.data(), ready.data(),
+                  size_flag.data(), size_text.data(),  nullptr};
   pid_t pid = -1;
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
@@ -172,6 +179,10 @@ void EndHelper(pid_t pid) {
 bool HandOffClipboardText(const std::string& text) {
   // The helper speaks X11; elsewhere there is nobody to hand over to.
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  // A program may have taken the clipboard since our event loop last ran;
+  // its notice would still be queued, and we must not take the clipboard back.
+  QCoreApplication::processEvents();
+  if (!QGuiApplication::clipboard()->ownsClipboard()) return false;
 
   const std::filesystem::path helper = HelperPath();
   if (helper.empty() || access(helper.c_str(), X_OK) != 0) return false;
@@ -180,7 +191,7 @@ bool HandOffClipboardText(const std::string& text) {
   if (!MakePipe(text_read, text_write) || !MakePipe(ready_read, ready_write)) return false;
 
   IgnoreSigpipe ignore_sigpipe;
-  const pid_t pid = SpawnHelper(helper, text_read.get(), ready_write.get());
+  const pid_t pid = SpawnHelper(helper, text_read.get(), ready_write.get(), text.size());
   if (pid < 0) return false;
   // Only the child holds these now, so its exit shows up as EPIPE and EOF.
   text_read.Reset();

@@ -69,15 +69,13 @@ struct MessageMapEntry {
 
 template <class Dialog>
 MessageMapEntry OnCommand(int controlId, unsigned notification, void (Dialog::*handler)()) {
-  return {controlId, notification, static_cast<MessageMapEntry::CommandHandler>(handler),
-          nullptr};
+  return {controlId, notification, static_cast<MessageMapEntry::CommandHandler>(handler), nullptr};
 }
 
 template <class Dialog>
 MessageMapEntry OnNotify(int controlId, unsigned notification,
                          void (Dialog::*handler)(NMHDR*, LRESULT*)) {
-  return {controlId, notification, nullptr,
-          static_cast<MessageMapEntry::NotifyHandler>(handler)};
+  return {controlId, notification, nullptr, static_cast<MessageMapEntry::NotifyHandler>(handler)};
 }
 
 class CDialog : public CWnd {
@@ -126,13 +124,13 @@ class CDialog : public CWnd {
  private:
   struct Window;
   bool BuildWindow();
+  bool Prepare();
   void ApplyControlColours();
 
   const DialogTemplate& m_template;
   CWnd* m_parent;
   std::unique_ptr<Window> m_window;
   std::optional<int> m_endResult;
-  bool m_running = false;
 };
 
 // The dialog that message boxes open over: the newest one still running.

@@ -35,8 +35,8 @@ inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 
 // Notification codes a control sends to its dialog.
 enum Notification : unsigned {
-  BN_CLICKED = 0,   // push button or check box clicked
-  TCN_SELCHANGE,    // the user selected another tab
+  BN_CLICKED = 0,  // push button or check box clicked
+  TCN_SELCHANGE,   // the user selected another tab
 };
 
 // Header of a notification: which control sent which code.

@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # dialog
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
+  # clipboard helper (plain xcb)
+  libxcb1-dev
   # end-to-end tests on a real X server
   xvfb xauth xdotool xclip x11-utils imagemagick
   # data file checks

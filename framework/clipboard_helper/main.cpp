@@ -10,45 +10,74 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/clipboard_helper/selection_server.h"
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: tamberlo-clipboard [--ready-fd FD] < text\n";
+constexpr std::string_view kUsage =
+    "usage: tamberlo-clipboard [--ready-fd FD] [--size BYTES] < text\n";
 
 void Complain(std::string_view message) { std::fwrite(message.data(), 1, message.size(), stderr); }
 
-// -1 without --ready-fd; nullopt on a bad command line.
-std::optional<int> ParseReadyFd(int argc, char** argv) {
-  if (argc == 1) return -1;
-  if (argc != 3 || std::string_view(argv[1]) != "--ready-fd") return std::nullopt;
+struct Options {
+  int ready_fd = -1;     // where to report that we own the clipboard
+  std::size_t size = 0;  // the text's expected size, so it is read into one buffer
+};
+
+std::optional<long long> ParseNumber(const char* text, long long max) {
   char* end = nullptr;
   errno = 0;
-  const long fd = std::strtol(argv[2], &end, 10);
-  if (errno != 0 || end == argv[2] || *end != '\0' || fd < 0 || fd > 1024) return std::nullopt;
-  return static_cast<int>(fd);
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 0 || value > max) return std::nullopt;
+  return value;
 }
 
-std::optional<std::string> ReadAll(int fd) {
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view flag = argv[i];
+    if (flag == "--ready-fd") {
+      const auto fd = ParseNumber(argv[i + 1], 1024);
+      if (!fd) return std::nullopt;
+      options.ready_fd = static_cast<int>(*fd);
+    } else if (flag == "--size") {
+      const auto size = ParseNumber(argv[i + 1], std::numeric_limits<long long>::max());
+      if (!size) return std::nullopt;
+      options.size = static_cast<std::size_t>(*size);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+// Appending keeps untouched capacity out of memory; with the right size
+// reserved, a 300 MB list costs 300 MB.
+std::optional<std::string> ReadAll(int fd, std::size_t expected_size) {
   std::string text;
-  std::size_t used = 0;
-  text.resize(std::size_t{1} << 16);
+  try {
+    text.reserve(expected_size);
+  } catch (const std::exception&) {
+    // A size we cannot reserve is only a hint; grow as we read.
+  }
+  std::vector<char> buffer(std::size_t{1} << 16);
   for (;;) {
-    if (used == text.size()) text.resize(text.size() * 2);
-    const ssize_t n = read(fd, text.data() + used, text.size() - used);
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
-    used += static_cast<std::size_t>(n);
+    text.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  text.resize(used);
-  text.shrink_to_fit();
   return text;
 }
 
@@ -66,8 +95,8 @@ int main(int argc, char** argv) {
   // A broken X connection must show up as an error, not kill us mid-write.
   std::signal(SIGPIPE, SIG_IGN);
 
-  const std::optional<int> ready_fd = ParseReadyFd(argc, argv);
-  if (!ready_fd) {
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
     Complain(kUsage);
     return 2;
   }
@@ -81,7 +110,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::optional<std::string> text = ReadAll(STDIN_FILENO);
+  std::optional<std::string> text = ReadAll(STDIN_FILENO, options->size);
   if (!text) {
     Complain("tamberlo-clipboard: cannot read the text\n");
     xcb_disconnect(conn);
@@ -92,7 +121,7 @@ int main(int argc, char** argv) {
   {
     tamberlo::clipboard_helper::SelectionServer server(conn, std::move(*text));
     if (server.TakeOwnership()) {
-      ReportReady(*ready_fd);
+      ReportReady(options->ready_fd);
       served = server.Run();
     } else {
       Complain("tamberlo-clipboard: cannot take the clipboard\n");

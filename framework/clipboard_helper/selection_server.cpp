@@ -1,6 +1,7 @@
 #include "framework/clipboard_helper/selection_server.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace tamberlo::clipboard_helper {
 
@@ -61,6 +63,10 @@ SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text)
   constexpr std::string_view kName = "tamberlo-clipboard";
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       Length32(kName.size()), kName.data());
+  // Lets tools tell which process keeps the clipboard.
+  const auto pid = static_cast<std::uint32_t>(getpid());
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, Intern("_NET_WM_PID"),
+                      XCB_ATOM_CARDINAL, 32, 1, &pid);
 }
 
 SelectionServer::~SelectionServer() {

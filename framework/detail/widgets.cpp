@@ -54,8 +54,8 @@ std::string WidgetText(const QWidget& widget) {
 QFont DialogFont(std::string_view face, int pointSize) {
   // Liberation Sans is an outline font, so the dialog stays sharp when the
   // desktop scales, where the old bitmap face would not.
-  const bool windowsDialogFace = face.empty() || face == "MS Sans Serif" ||
-                                 face == "MS Shell Dlg" || face == "MS Shell Dlg 2";
+  const bool windowsDialogFace =
+      face.empty() || face == "MS Sans Serif" || face == "MS Shell Dlg" || face == "MS Shell Dlg 2";
   QFont font(windowsDialogFace ? QStringLiteral("Liberation Sans") : ToQString(face), pointSize);
   font.setStyleHint(QFont::SansSerif);
   return font;

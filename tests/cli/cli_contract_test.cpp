@@ -31,7 +31,9 @@ struct ContractCase {
 const std::string kTryHelp = "Try 'tamberlo-cli --help' for more information.\n";
 const std::string kUsageError = "tamberlo-cli: ";
 
-std::string UsageError(const std::string& problem) { return kUsageError + problem + "\n" + kTryHelp; }
+std::string UsageError(const std::string& problem) {
+  return kUsageError + problem + "\n" + kTryHelp;
+}
 
 const Files kHotel = {{"k.txt", "hotel\nmotel\n"}};
 
@@ -40,7 +42,12 @@ TEST(CliContract, OptionsInputsMessagesAndExitStatus) {
   const std::vector<ContractCase> cases = {
       // Inputs and line breaks.
       {"keywords file, CR LF between lines and none after the last",
-       {"--keywords", "{dir}/k.txt"}, kHotel, "", 0, "hotel\r\nmotel", ""},
+       {"--keywords", "{dir}/k.txt"},
+       kHotel,
+       "",
+       0,
+       "hotel\r\nmotel",
+       ""},
       {"--lf", {"--keywords", "{dir}/k.txt", "--lf"}, kHotel, "", 0, "hotel\nmotel", ""},
       {"--lf keeps a lone CR inside a line",
        {"--keywords", "{dir}/k.txt", "--lf", "--quoted"},
@@ -48,6 +55,14 @@ TEST(CliContract, OptionsInputsMessagesAndExitStatus) {
        "",
        0,
        "a\rb\nc\n\"a\rb\"\n\"c\"",
+       ""},
+      {"--lf keeps a CR that ends a line",
+       {"--keywords", "-", "--lf", "--all-typos"},
+       {},
+       "a\rb",
+       0,
+       "a\rb\nz\rb\ns\rb\nw\rb\nq\rb\na\rv\na\rn\na\rh\na\rg\n\rb\nab\na\r\n\rab\nab\r\n"
+       "aa\rb\na\r\rb\na\rbb",
        ""},
       {"keywords from standard input", {"--keywords", "-"}, {}, "a\r\nb", 0, "a\r\nb", ""},
       {"affix words from standard input, mode prefix",
@@ -88,9 +103,11 @@ TEST(CliContract, OptionsInputsMessagesAndExitStatus) {
       {"one leading BOM is removed from every file",
        {"--keywords", "{dir}/k.txt", "--affix", "-", "--mode", "append"},
        {{"k.txt", "\xEF\xBB\xBFhotel"}},
-       "\xEF\xBB\xBF\xEF\xBB\xBF" "deals",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "deals",
        0,
-       "hotel\r\nhotel \xEF\xBB\xBF" "deals",
+       "hotel\r\nhotel \xEF\xBB\xBF"
+       "deals",
        ""},
       {"--output - is standard output", {"--keywords", "-", "--output", "-"}, {}, "a", 0, "a", ""},
 
@@ -253,9 +270,9 @@ TEST(CliContract, OptionsInputsMessagesAndExitStatus) {
 }
 
 TEST(CliContract, HelpPrintsTheUsageToStandardOutput) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
-                                               std::vector<std::string>{"--quoted", "--help", "-x"},
-                                               std::vector<std::string>{"--he"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--quoted", "--help", "-x"},
+        std::vector<std::string>{"--he"}}) {
     SCOPED_TRACE(args.front());
     const CliResult result = RunCli(args, "");
     EXPECT_EQ(result.exitCode, 0);
@@ -269,8 +286,9 @@ TEST(CliContract, HelpPrintsTheUsageToStandardOutput) {
 TEST(CliContract, RepeatedRunsInOneProcessStartClean) {
   TempDir dir;
   dir.Write("k.txt", "hotel");
-  // The first run stops inside the options; the second must not resume there.
-  EXPECT_EQ(RunCli({"--keywords", "-", "--bogus", "--quoted"}, dir.path()).exitCode, 2);
+  // The first run stops inside a cluster of short options, where getopt
+  // keeps a pointer into that run's arguments; the second must not resume there.
+  EXPECT_EQ(RunCli({"--keywords", "-", "-xq", "--quoted"}, dir.path()).exitCode, 2);
   const CliResult again = RunCli({"--keywords", "{dir}/k.txt"}, dir.path());
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_EQ(again.out, "hotel");
@@ -290,8 +308,7 @@ TEST(CliContract, FailedWriteToStandardOutputIsAnError) {
   std::istringstream in("hotel");
   std::ostringstream err;
   EXPECT_EQ(cli::run({"tamberlo-cli", "--keywords", "-"}, in, out, err), cli::kExitError);
-  EXPECT_TRUE(err.str().starts_with("tamberlo-cli: cannot write the list to standard output"))
-      << err.str();
+  EXPECT_TRUE(err.str().starts_with("tamberlo-cli: cannot write to standard output")) << err.str();
 }
 
 // The list file appears only once complete, with the permissions a normal
@@ -305,8 +322,7 @@ class CliOutputFile : public ::testing::Test {
   void TearDown() override { ::umask(previousMask_); }
 
   CliResult Run(std::vector<std::string> extra, std::string keywords = "{dir}/k.txt") {
-    std::vector<std::string> args{"--keywords", std::move(keywords), "--output",
-                                  "{dir}/list.txt"};
+    std::vector<std::string> args{"--keywords", std::move(keywords), "--output", "{dir}/list.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCli(args, dir_.path());
   }
@@ -343,8 +359,8 @@ TEST_F(CliOutputFile, StoppedOrFailedBuildLeavesTheOldFile) {
     std::string keywords;
     int exitCode;
   };
-  for (const Row& row : {Row{"stopped build", "{dir}/blank.txt", 1},
-                         Row{"input error", "{dir}/none.txt", 2}}) {
+  for (const Row& row :
+       {Row{"stopped build", "{dir}/blank.txt", 1}, Row{"input error", "{dir}/none.txt", 2}}) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Run({}, row.keywords).exitCode, row.exitCode);
     EXPECT_EQ(ReadBytes(List()), "old");

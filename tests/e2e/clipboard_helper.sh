@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # tamberlo-clipboard on its own, on a private Xvfb: serves texts of every size
 # exactly (INCR included), offers the text targets, exits when another program
 # takes the clipboard or when the X server goes away, and writes nothing to disk.
@@ -7,6 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
 helper=${1:-${TAMBERLO_CLIPBOARD_BIN:-$here/../../build/dev/app/tamberlo-clipboard}}
+helper=$(realpath -m "$helper")
 [ -x "$helper" ] || fail "no helper at $helper"
 
 start_xvfb
@@ -16,30 +18,35 @@ awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "caf\303\251 h\303\264tel %d\r
   >"$E2E_TMP/master"
 make_text() { head -c "$2" "$E2E_TMP/master" >"$1"; }
 
-# serve FILE: starts the helper on FILE and waits for its ready report.
+# serve FILE [ARGS...]: starts the helper on FILE and waits for its ready report.
 serve() {
+  local file=$1
+  shift
   local ready="$E2E_TMP/ready"
   rm -f "$ready"
   mkfifo "$ready"
-  (cd "$E2E_TMP/cwd" && HOME="$E2E_TMP/cwd" exec "$helper" --ready-fd 3 <"$1" 3>"$ready") &
+  (cd "$E2E_TMP/cwd" && HOME="$E2E_TMP/cwd" exec "$helper" --ready-fd 3 "$@" <"$file" 3>"$ready") &
   helper_pid=$!
   E2E_PIDS+=("$helper_pid")
   local byte=""
   read -r -t 20 -n 1 byte <"$ready" || true
-  [ "$byte" = 1 ] || fail "helper did not report ready for $1"
+  [ "$byte" = 1 ] || fail "helper did not report ready for $file"
 }
 
 mkdir -p "$E2E_TMP/cwd"
 
-echo "texts of every size come back exactly"
+echo "texts of every size come back exactly, whatever the size hint"
 one_mib=1048576
-for size in 0 1 4000 $one_mib $((one_mib + 1)) $((2 * one_mib)) $((50 * one_mib)); do
+# size in bytes, then the --size hint ("" for none)
+for row in "0 " "1 1" "4000 " "$one_mib $one_mib" "$((one_mib + 1)) " "$((2 * one_mib)) 7" \
+  "$((2 * one_mib)) $((9 * one_mib))" "$((50 * one_mib)) $((50 * one_mib))"; do
+  read -r size hint <<<"$row"
   make_text "$E2E_TMP/text" "$size"
-  serve "$E2E_TMP/text"
-  clipboard_equals "$E2E_TMP/text" || fail "$size bytes: clipboard differs"
+  serve "$E2E_TMP/text" ${hint:+--size "$hint"}
+  clipboard_equals "$E2E_TMP/text" || fail "$size bytes (hint ${hint:-none}): clipboard differs"
   xclip -selection clipboard -o -t 'text/plain;charset=utf-8' >"$E2E_TMP/typed.out"
   cmp -s "$E2E_TMP/text" "$E2E_TMP/typed.out" || fail "$size bytes: text/plain;charset=utf-8 differs"
-  note "$size bytes ok"
+  note "$size bytes (hint ${hint:-none}) ok"
   clipboard_set "next"
   wait_until 10 process_gone "$helper_pid" || fail "$size bytes: helper still running after losing the clipboard"
 done
@@ -80,9 +87,13 @@ echo "nothing written to disk"
 note "ok"
 
 echo "a broken command line or no display: non-zero at once"
-status=0
-"$helper" --bogus </dev/null 2>/dev/null || status=$?
-[ "$status" = 2 ] || fail "bad arguments gave status $status"
+for args in "--bogus" "--ready-fd" "--ready-fd x" "--ready-fd -1" "--size -5" \
+  "--size 99999999999999999999" "--ready-fd 3 --size"; do
+  status=0
+  # shellcheck disable=SC2086 # the row is a list of words
+  "$helper" $args </dev/null 2>/dev/null || status=$?
+  [ "$status" = 2 ] || fail "arguments '$args' gave status $status"
+done
 status=0
 env -u DISPLAY "$helper" </dev/null 2>/dev/null || status=$?
 [ "$status" = 1 ] || fail "no display gave status $status"

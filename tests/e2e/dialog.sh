@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The real Tamberlo dialog on a private Xvfb, driven like a user: typing,
 # switching tabs, the place-list buttons and their question, the options,
-# Create List and its message box. The clipboard, read by xclip, must hold
-# exactly what tamberlo-cli makes of the same input, also after Tamberlo ends.
+# Create List and its message boxes. The clipboard, read by xclip from
+# another process, must hold exactly what tamberlo-cli makes of the same
+# input, and still hold it after Tamberlo ends.
 # Paths: TAMBERLO_BIN and TAMBERLO_CLI_BIN (defaults: the dev build tree).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -10,15 +12,15 @@ source "$here/dialog_lib.sh"
 check_binaries
 start_xvfb
 
-states="$E2E_TMP/states.txt"
-"$TAMBERLO_CLI_BIN" --keywords <(printf 'x') --affix /dev/null >/dev/null ||
-  fail "tamberlo-cli does not run"
+data="$here/data"
+expected="$E2E_TMP/expected"
 
-echo "every tab keeps its text; USA States from the Substitute tab, answered No"
+echo "tabs keep their texts; USA States from the Substitute tab, answered No"
 start_tamberlo
+focus_on "$FOCUS_EDITOR"
 type_text $'hotel\ncheap  hotels\n\nspa'
 select_tab 1
-type_text 'best'
+type_text $'best\n\n'
 select_tab 2
 type_text $'hotel=motel\ncheap=budget'
 press "$FOCUS_USA_STATES"
@@ -29,5 +31,55 @@ press "$FOCUS_CREATE_LIST"
 wait_box "success after Create List"
 answer Return
 printf 'hotel\ncheap  hotels\n\nspa' >"$E2E_TMP/keywords"
-{ printf 'best\n'; cat "$here/../../resources/places/usa_states.txt" 2>/dev/null ||
-  sed -n '/^Alabama$/,/^Wyoming$/p' /dev/null; } >/dev/null
+{ printf 'best\n'; cat "$data/usa-states.txt"; } >"$E2E_TMP/affix"
+printf 'hotel=motel\ncheap=budget' >"$E2E_TMP/substitutions"
+expected_list "$expected" --keywords "$E2E_TMP/keywords" --affix "$E2E_TMP/affix" \
+  --substitutions "$E2E_TMP/substitutions" --quoted
+check_clipboard "$expected" "the clipboard is not tamberlo-cli's list"
+end_tamberlo
+check_clipboard "$expected" "the list left the clipboard with Tamberlo"
+note "ok ($(wc -c <"$expected") bytes)"
+
+echo "a stopped build leaves the clipboard; Cancel and Yes at the question; mode and brackets"
+start_tamberlo
+replace_editor_text "$(seq 121)"
+clipboard_set "previous clipboard"
+printf 'previous clipboard' >"$E2E_TMP/previous"
+press "$FOCUS_CREATE_LIST"
+wait_box "the error for 121 keywords"
+answer Return
+check_clipboard "$E2E_TMP/previous" "a stopped build changed the clipboard"
+keywords=$'caf\u00e9\u00a0bar\r\n  h\u00f4tel \u00a0\r\n\r\n'
+replace_editor_text "$keywords"
+press "$FOCUS_USA_CITIES"
+press "$FOCUS_USA_CITIES"
+wait_box "the question of USA Cities over the cities"
+answer Escape
+press "$FOCUS_USA_STATES"
+wait_box "the question of USA States over the cities"
+answer Return
+focus_on "$FOCUS_MODE"
+key Up
+press "$FOCUS_BRACKETED"
+press "$FOCUS_CREATE_LIST"
+wait_box "success after Create List"
+answer Return
+printf '%s' "$keywords" >"$E2E_TMP/keywords"
+expected_list "$expected" --keywords "$E2E_TMP/keywords" --affix "$data/usa-states.txt" \
+  --mode append --bracketed
+check_clipboard "$expected" "the clipboard is not tamberlo-cli's list"
+end_tamberlo
+check_clipboard "$expected" "the list left the clipboard with Tamberlo"
+note "ok ($(wc -c <"$expected") bytes)"
+
+echo "a stopped build, then Esc: the earlier clipboard stays"
+clipboard_set "previous clipboard"
+start_tamberlo
+press "$FOCUS_CREATE_LIST"
+wait_box "the error for no keywords"
+answer Return
+end_tamberlo
+check_clipboard "$E2E_TMP/previous" "the clipboard changed"
+note "ok"
+
+echo "PASS"

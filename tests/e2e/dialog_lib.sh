@@ -1,7 +1,9 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the focus stops are used by the scripts that source this
 # Driving the real Tamberlo dialog on the Xvfb of lib.sh (source lib.sh first).
 # Keyboard first: the tab order is Create List, editor, USA States, USA Cities,
 # the quoted and bracketed boxes, the drop-down, the common and all typos
-# boxes. Only the tabs, which take no focus, are clicked.
+# boxes. Only the tabs, which are no tab stop, are reached with the mouse.
 
 e2e_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TAMBERLO_BIN=${TAMBERLO_BIN:-$e2e_repo/build/dev/app/tamberlo}
@@ -47,8 +49,18 @@ end_tamberlo() {
 
 key() { xdotool key --clearmodifiers "$@"; }
 
-# type_text TEXT: types into the focused control; "\n" presses Return.
-type_text() { xdotool type --clearmodifiers --delay 2 -- "$1"; }
+# type_text TEXT: types into the focused control, pressing Return for each
+# "\n" (xdotool would send it as Linefeed, which no editor takes as a break).
+type_text() {
+  local text=$1 line
+  while :; do
+    line=${text%%$'\n'*}
+    if [ -n "$line" ]; then xdotool type --clearmodifiers --delay 2 -- "$line"; fi
+    if [ "$line" = "$text" ]; then break; fi
+    key Return
+    text=${text#*$'\n'}
+  done
+}
 
 # focus_on STOP: moves the focus with Tab or Shift+Tab, the shorter way round.
 focus_on() {
@@ -77,7 +89,7 @@ replace_editor_text() {
     key Delete
     return
   fi
-  printf '%s' "$1" | xclip -selection clipboard -i
+  printf "%s" "$1" | xclip -selection clipboard -i 2>/dev/null
   key ctrl+v
 }
 
@@ -94,10 +106,12 @@ wait_box() {
 }
 
 # answer KEY: answers the message box with KEY and waits until it is gone and
-# the dialog has the focus again.
+# the dialog has the focus again. With no window manager to hand the focus
+# back, we do it as one would.
 answer() {
   key "$1"
   wait_until 10 box_gone || fail "the message box stayed after $1"
+  focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
   wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
 }
 
@@ -119,13 +133,16 @@ du_x() { echo $(($1 * WIN_W / 246)); }
 du_y() { echo $(($1 * WIN_H / 238)); }
 
 # select_tab N: clicks the first tab, at the left end of the tab control
-# (7, 7 in dialog units) where it is whatever the label widths, then turns
-# the mouse wheel over the tab row N notches to reach tab N.
+# (7, 7 in dialog units) where it is whatever the label widths, moves to tab N
+# with the arrow keys as the focused tab control allows, then clicks into the
+# editor (10, 22, 223, 125) and puts the caret at the end of its text.
 select_tab() {
   window_size
-  local x=$(($(du_x 7) + 8)) y=$(($(du_y 7) + 6))
-  xdotool mousemove --window "$MAIN_WID" "$x" "$y" click 1
+  xdotool mousemove --window "$MAIN_WID" $(($(du_x 7) + 8)) $(($(du_y 7) + 6)) click 1
   if (($1 > 0)); then
-    xdotool click --repeat "$1" --delay 30 5
+    key --repeat "$1" --delay 20 Right
   fi
+  xdotool mousemove --window "$MAIN_WID" "$(du_x 121)" "$(du_y 84)" click 1
+  key ctrl+End
+  FOCUS=$FOCUS_EDITOR
 }

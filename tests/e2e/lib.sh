@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts: a private Xvfb, deadlines, clean-up.
 # Source it; it sets -euo pipefail and an EXIT trap that ends what we started.
 
@@ -43,7 +44,7 @@ wait_until() {
 start_xvfb() {
   local fifo="$E2E_TMP/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -br -nolisten tcp -noreset 9>"$fifo" 2>"$E2E_TMP/xvfb.log" &
   E2E_XVFB_PID=$!
   E2E_PIDS+=("$E2E_XVFB_PID")
   local number
@@ -59,12 +60,23 @@ start_xvfb() {
 # Clipboard access from another process than the one under test.
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_targets() { xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
-clipboard_set() { printf '%s' "$1" | xclip -selection clipboard -i; }
+clipboard_set() { printf "%s" "$1" | xclip -selection clipboard -i 2>/dev/null; }
 clipboard_owned() { clipboard_targets >/dev/null; }
 
 # clipboard_equals FILE: the clipboard holds exactly the bytes of FILE.
 clipboard_equals() {
   clipboard_text >"$E2E_TMP/clipboard.out" && cmp -s "$1" "$E2E_TMP/clipboard.out"
+}
+
+# check_clipboard FILE WHAT: fails with a hint of the difference unless the
+# clipboard holds exactly the bytes of FILE.
+check_clipboard() {
+  clipboard_equals "$1" && return 0
+  printf 'expected %s bytes, clipboard %s bytes; %s\n' "$(wc -c <"$1")" \
+    "$(wc -c <"$E2E_TMP/clipboard.out")" "$(cmp "$1" "$E2E_TMP/clipboard.out" 2>&1 | head -n 1)" >&2
+  printf 'expected starts: %q\nclipboard starts: %q\n' "$(head -c 200 "$1")" \
+    "$(head -c 200 "$E2E_TMP/clipboard.out")" >&2
+  fail "$2"
 }
 
 process_gone() { ! kill -0 "$1" 2>/dev/null; }

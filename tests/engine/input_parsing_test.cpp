@@ -22,7 +22,7 @@ constexpr std::string_view kNbsp = "\u00A0";
 std::string NumberedLines(std::size_t count) {
   std::string text = "\r\n  \r\n";
   for (std::size_t i = 0; i < count; ++i) {
-    text += "k" + std::to_string(i) + "\r\n";
+    text.append("k").append(std::to_string(i)).append("\r\n");
     if (i % 7 == 0) text += " \t\r\n\n";
   }
   return text;
@@ -30,7 +30,7 @@ std::string NumberedLines(std::size_t count) {
 
 Lines NumberedList(std::size_t count) {
   Lines lines;
-  for (std::size_t i = 0; i < count; ++i) lines.push_back("k" + std::to_string(i));
+  for (std::size_t i = 0; i < count; ++i) lines.push_back(std::string("k").append(std::to_string(i)));
   return lines;
 }
 
@@ -122,7 +122,7 @@ std::optional<Pairs> AsPairs(const std::optional<std::vector<Substitution>>& lis
 
 std::string NumberedPairs(std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += "k" + std::to_string(i) + "=v\r\n";
+  for (std::size_t i = 0; i < count; ++i) text.append("k").append(std::to_string(i)).append("=v\r\n");
   return text;
 }
 

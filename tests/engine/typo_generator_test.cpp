@@ -153,6 +153,11 @@ TEST(TypoGeneratorTest, AddTypoCandidateKeepsNewEntriesUpToTheCap) {
   list.StartLine("other");
   EXPECT_EQ(list.size(), 0u);
   EXPECT_TRUE(AddTypoCandidate(list, "4999", "other"));
+  // generated variants are found as duplicates of offered ones
+  GenerateTypos("ab", list);
+  EXPECT_FALSE(AddTypoCandidate(list, "ba", "ab"));
+  EXPECT_TRUE(AddTypoCandidate(list, "abc", "ab"));
+  EXPECT_EQ(list.size(), 14u);
 }
 
 TEST(TypoGeneratorTest, LongLineKeepsTheFirst5000InGenerationOrder) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "framework/win_app.h"
+
+namespace tamberlo {
+
+// The application: runs the list builder dialog once and ends.
+class CListBuilderApp : public framework::CWinApp {
+ public:
+  CListBuilderApp();
+
+  bool InitInstance() override;
+};
+
+extern CListBuilderApp theApp;
+
+}  // namespace tamberlo

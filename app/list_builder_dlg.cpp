@@ -1,0 +1,144 @@
+#include "app/list_builder_dlg.h"
+
+#include <array>
+#include <utility>
+
+#include "app/place_lists.h"
+#include "engine/list_builder.h"
+#include "engine/messages.h"
+#include "framework/message_box.h"
+#include "framework/module_path.h"
+#include "framework/wait_cursor.h"
+#include "framework/win_app.h"
+#include "resources/control_ids.h"
+#include "resources/dialog_template.h"
+
+namespace tamberlo {
+
+using namespace framework;
+
+namespace {
+
+constexpr int kTabCount = 3;
+
+// Engine messages become stop-icon boxes over the dialog.
+class MessageBoxSink final : public MessageSink {
+ public:
+  void ShowError(const std::string& text) override { AfxMessageBox(text, MB_ICONHAND); }
+};
+
+}  // namespace
+
+std::string GetFileDirectory(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
+    : CDialog(ListBuilderDialogTemplate(), pParent),
+      m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr) {}
+
+std::span<const MessageMapEntry> CListBuilderDlg::GetMessageMap() const {
+  static const std::array<MessageMapEntry, 4> kMessageMap = {
+      OnNotify(IDC_TAB, TCN_SELCHANGE, &CListBuilderDlg::OnSelchangeTab),
+      OnCommand(IDC_CREATE_LIST, BN_CLICKED, &CListBuilderDlg::OnCreateList),
+      OnCommand(IDC_USA_STATES, BN_CLICKED, &CListBuilderDlg::OnUsaStates),
+      OnCommand(IDC_USA_CITIES, BN_CLICKED, &CListBuilderDlg::OnUsaCities),
+  };
+  return kMessageMap;
+}
+
+void CListBuilderDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_CLIPBOARD_EDIT, m_editClipboard);
+  DDX_Control(pDX, IDC_TAB, m_tabCtrl);
+  DDX_Text(pDX, IDC_EDIT, m_strEditText);
+  DDX_Check(pDX, IDC_BRACKETED, m_bBracketed);
+  DDX_Check(pDX, IDC_QUOTED, m_bQuoted);
+  DDX_CBIndex(pDX, IDC_AFFIX_MODE, m_nAffixMode);
+  DDX_Check(pDX, IDC_COMMON_TYPOS, m_bCommonTypos);
+  DDX_Check(pDX, IDC_ALL_TYPOS, m_bAllTypos);
+}
+
+bool CListBuilderDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetIcon(m_hIcon, true);
+  SetIcon(m_hIcon, false);
+  m_brushWhite.CreateSolidBrush(RGB(255, 255, 255));
+  m_tabCtrl.InsertItem(0, "Original keywords");
+  m_tabCtrl.InsertItem(1, "Prefix/Append");
+  m_tabCtrl.InsertItem(2, "Substitute");
+  m_nCurTab = 0;
+  UpdateData(false);
+  return true;  // focus on the first tab stop, "Create List"
+}
+
+void CListBuilderDlg::OnCancel() { CDialog::OnCancel(); }
+
+CBrush* CListBuilderDlg::OnCtlColor(int /*controlId*/, CtlColor /*nCtlColor*/) {
+  return &m_brushWhite;
+}
+
+void CListBuilderDlg::SwitchSlot(int tab) {
+  m_strTabText[static_cast<std::size_t>(m_nCurTab)] = m_strEditText;
+  m_nCurTab = tab;
+  m_strEditText = m_strTabText[static_cast<std::size_t>(m_nCurTab)];
+}
+
+void CListBuilderDlg::OnSelchangeTab(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+  if (!UpdateData(true)) return;
+  const int selected = m_tabCtrl.GetCurSel();
+  if (selected >= 0 && selected < kTabCount) {
+    SwitchSlot(selected);
+    UpdateData(false);
+  }
+  *pResult = 0;
+}
+
+void CListBuilderDlg::OnCreateList() {
+  if (!UpdateData(true)) return;
+  const CWaitCursor wait;
+  m_strTabText[static_cast<std::size_t>(m_nCurTab)] = m_strEditText;
+
+  ListRequest request;
+  request.keywordsText = m_strTabText[0];
+  request.affixText = m_strTabText[1];
+  request.substitutionsText = m_strTabText[2];
+  request.affixMode = static_cast<AffixMode>(m_nAffixMode);
+  request.quoted = m_bQuoted;
+  request.bracketed = m_bBracketed;
+  request.commonTypos = m_bCommonTypos;
+  request.allTypos = m_bAllTypos;
+  request.programDirectory = GetFileDirectory(GetModuleFileName());
+
+  MessageBoxSink sink;
+  BuildOutcome outcome = BuildList(std::move(request), sink);
+  if (!outcome.created) return;
+
+  m_editClipboard.SetWindowText(std::move(outcome.listText));
+  m_editClipboard.SetSel(0, -1);
+  m_editClipboard.ScrollCaret();
+  // Never claim a copy that did not happen.
+  if (m_editClipboard.Copy()) {
+    AfxMessageBox(kListCreatedMessage, MB_ICONINFORMATION);
+  } else {
+    AfxMessageBox(kUnableToCopyMessage, MB_ICONHAND);
+  }
+}
+
+void CListBuilderDlg::AddPlaces(std::string_view placeText, std::string_view question) {
+  if (!UpdateData(true)) return;
+  SwitchSlot(1);
+  m_tabCtrl.SetCurSel(1);
+  UpdateData(false);
+  std::optional<std::string> text = AddPlaceList(m_strEditText, placeText, question);
+  if (!text) return;
+  m_strEditText = std::move(*text);
+  UpdateData(false);
+}
+
+void CListBuilderDlg::OnUsaStates() { AddPlaces(kUsaStates, kReplaceWithStatesQuestion); }
+
+void CListBuilderDlg::OnUsaCities() { AddPlaces(kUsaCities, kReplaceWithCitiesQuestion); }
+
+}  // namespace tamberlo

@@ -1,0 +1,61 @@
+#pragma once
+
+// The Tamberlo main dialog: one editor for three tabs, the options, and the
+// Create List, USA States and USA Cities commands.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/affix_mode.h"
+#include "framework/brush.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+
+namespace tamberlo {
+
+// Shown instead of the success message when the clipboard did not take the
+// list.
+inline constexpr std::string_view kUnableToCopyMessage = "Unable to copy the list to the clipboard";
+
+class CListBuilderDlg : public framework::CDialog {
+ public:
+  explicit CListBuilderDlg(framework::CWnd* pParent = nullptr);
+
+ protected:
+  void DoDataExchange(framework::CDataExchange* pDX) override;
+  bool OnInitDialog() override;
+  void OnCancel() override;
+  framework::CBrush* OnCtlColor(int controlId, framework::CtlColor nCtlColor) override;
+  std::span<const framework::MessageMapEntry> GetMessageMap() const override;
+
+  void OnSelchangeTab(framework::NMHDR* pNMHDR, framework::LRESULT* pResult);
+  void OnCreateList();
+  void OnUsaStates();
+  void OnUsaCities();
+
+ private:
+  // Stores the editor text in the current tab's slot and loads tab `tab`'s.
+  void SwitchSlot(int tab);
+  void AddPlaces(std::string_view placeText, std::string_view question);
+
+  std::string m_strEditText;
+  std::array<std::string, 3> m_strTabText;
+  int m_nCurTab = 0;
+  bool m_bBracketed = false;
+  bool m_bQuoted = false;
+  int m_nAffixMode = PrefixAndAppend;
+  bool m_bCommonTypos = false;
+  bool m_bAllTypos = false;
+  framework::CEdit m_editClipboard;
+  framework::CTabCtrl m_tabCtrl;
+  framework::HICON m_hIcon = nullptr;
+  framework::CBrush m_brushWhite;
+};
+
+// Everything up to and including the last "/" of `path`, or empty.
+//   "/usr/lib/tamberlo/tamberlo" -> "/usr/lib/tamberlo/"
+std::string GetFileDirectory(std::string_view path);
+
+}  // namespace tamberlo

@@ -1,0 +1,444 @@
+#include "framework/dialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "framework/brush.h"
+#include "framework/detail/qt_text.h"
+#include "framework/detail/widgets.h"
+
+namespace tamberlo::framework {
+
+namespace {
+
+std::vector<CDialog*>& RunningDialogs() {
+  static std::vector<CDialog*> dialogs;
+  return dialogs;
+}
+
+bool IsEnterKey(const QKeyEvent& event) {
+  const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  return enter && modifiers == Qt::NoModifier;
+}
+
+// The dialog's window. Keys reach it when the focused control lets them go:
+// Enter presses a focused push button and is OK anywhere else (the editor
+// keeps it for a line break); Esc and the close box are Cancel.
+class DialogWindow final : public QDialog {
+ public:
+  DialogWindow(CDialog& owner, QWidget* parent, Qt::WindowFlags flags)
+      : QDialog(parent, flags), m_owner(owner) {}
+
+  void reject() override { m_owner.OnCancel(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!IsEnterKey(*event)) {
+      QDialog::keyPressEvent(event);
+      return;
+    }
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button != nullptr && button->isEnabled()) {
+      button->click();
+    } else {
+      m_owner.OnOK();
+    }
+  }
+
+ private:
+  CDialog& m_owner;
+};
+
+Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog) {
+  Qt::WindowFlags flags = (dialog.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
+  flags |= Qt::CustomizeWindowHint;
+  if ((dialog.style & WS_CAPTION) != 0) flags |= Qt::WindowTitleHint;
+  if ((dialog.style & WS_SYSMENU) != 0) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  if ((dialog.style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
+  if ((dialog.style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
+  if ((dialog.style & WS_THICKFRAME) == 0) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  return flags;
+}
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int advance = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return {AverageLetterWidth(advance), metrics.height()};
+}
+
+template <class Widget>
+Widget* NewControl(const ControlTemplate& control, QWidget& parent) {
+  auto* widget = new Widget(&parent);
+  widget->setObjectName(detail::ToQString(control.name));
+  return widget;
+}
+
+QWidget* CreateControl(CDialog& owner, const ControlTemplate& control, QWidget& parent) {
+  const QString text = detail::ToQString(control.text);
+  const int id = control.id;
+  switch (control.kind) {
+    case ControlKind::PushButton: {
+      auto* button = NewControl<QPushButton>(control, parent);
+      button->setText(text);
+      // Enter presses whichever button has the focus, through the window.
+      button->setAutoDefault(false);
+      button->setDefault((control.style & BS_DEFPUSHBUTTON) != 0);
+      QObject::connect(button, &QPushButton::clicked,
+                       [&owner, id] { owner.Dispatch(id, BN_CLICKED); });
+      return button;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = NewControl<QCheckBox>(control, parent);
+      box->setText(text);
+      QObject::connect(box, &QCheckBox::clicked, [&owner, id] { owner.Dispatch(id, BN_CLICKED); });
+      return box;
+    }
+    case ControlKind::Edit: {
+      if ((control.style & ES_MULTILINE) == 0) {
+        auto* line = NewControl<QLineEdit>(control, parent);
+        line->setFrame((control.style & WS_BORDER) != 0);
+        return line;
+      }
+      auto* editor = NewControl<QPlainTextEdit>(control, parent);
+      editor->setTabChangesFocus(true);
+      editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      editor->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
+                                                                           : Qt::ScrollBarAsNeeded);
+      editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      if ((control.style & WS_BORDER) == 0) editor->setFrameShape(QFrame::NoFrame);
+      return editor;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = NewControl<QComboBox>(control, parent);
+      for (std::string_view item : control.items) combo->addItem(detail::ToQString(item));
+      combo->setCurrentIndex(-1);
+      return combo;
+    }
+    case ControlKind::Static: {
+      auto* label = NewControl<QLabel>(control, parent);
+      label->setText(text);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(true);
+      return label;
+    }
+    case ControlKind::TabControl: {
+      auto* tabs = NewControl<QTabWidget>(control, parent);
+      tabs->setWindowTitle(text);
+      tabs->setUsesScrollButtons(false);
+      tabs->setElideMode(Qt::ElideNone);
+      QObject::connect(tabs, &QTabWidget::currentChanged,
+                       [&owner, id] { owner.Dispatch(id, TCN_SELCHANGE); });
+      return tabs;
+    }
+  }
+  return nullptr;
+}
+
+void SetFocusPolicyFor(const ControlTemplate& control, QWidget& widget) {
+  if (control.kind == ControlKind::Static) {
+    widget.setFocusPolicy(Qt::NoFocus);
+    return;
+  }
+  const Qt::FocusPolicy policy =
+      (control.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus;
+  widget.setFocusPolicy(policy);
+  if (auto* tabs = qobject_cast<QTabWidget*>(&widget)) tabs->tabBar()->setFocusPolicy(policy);
+}
+
+void PlaceControl(const ControlTemplate& control, DialogBaseUnits units, QWidget& widget) {
+  const PixelRect rect = MapDialogRect(control.rect, units);
+  int width = rect.width;
+  int height = rect.height;
+  // A drop-down's template height includes its open list; closed, it is as
+  // tall as its text needs.
+  if (control.kind == ControlKind::ComboBox) height = std::min(height, widget.sizeHint().height());
+  // Liberation Sans sets these labels a little wider than the old dialog face
+  // did; let a label run on to the right rather than cut its last word.
+  if (control.kind == ControlKind::CheckBox || control.kind == ControlKind::Static) {
+    width = std::max(width, widget.sizeHint().width());
+  }
+  widget.setGeometry(rect.x, rect.y, width, height);
+}
+
+void CentreInPrimaryScreen(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame(QPoint(0, 0), window.size());
+  frame.moveCenter(area.center());
+  // Too big to fit: keep the top-left corner, and so the caption, visible.
+  frame.moveLeft(std::max(frame.left(), area.left()));
+  frame.moveTop(std::max(frame.top(), area.top()));
+  window.move(frame.topLeft());
+}
+
+void Paint(QWidget& widget, QPalette::ColorRole role, COLORREF colour, bool fill) {
+  QPalette palette = widget.palette();
+  palette.setColor(role, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+  widget.setPalette(palette);
+  if (fill) widget.setAutoFillBackground(true);
+}
+
+}  // namespace
+
+struct CDialog::Window {
+  std::unique_ptr<DialogWindow> dialog;
+  std::vector<std::pair<const ControlTemplate*, QWidget*>> controls;
+  DialogBaseUnits units;
+  bool destroying = false;
+};
+
+QWidget* CDataExchange::PrepareCtrl(int id) {
+  QWidget* widget = m_pDlgWnd != nullptr ? m_pDlgWnd->GetDlgItem(id) : nullptr;
+  if (widget == nullptr) Fail();
+  return widget;
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+  if (pDX->Failed()) return;
+  QWidget* widget = pDX->PrepareCtrl(id);
+  if (widget != nullptr && !control.IsAttached()) control.Attach(widget, id);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+  if (pDX->Failed()) return;
+  QWidget* widget = pDX->PrepareCtrl(id);
+  if (widget == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = detail::WidgetText(*widget);
+  } else {
+    detail::SetWidgetText(*widget, value);
+  }
+}
+
+void DDX_Check(CDataExchange* pDX, int id, bool& value) {
+  if (pDX->Failed()) return;
+  auto* box = qobject_cast<QAbstractButton*>(pDX->PrepareCtrl(id));
+  if (box == nullptr) {
+    pDX->Fail();
+    return;
+  }
+  if (pDX->m_bSaveAndValidate) {
+    value = box->isChecked();
+  } else {
+    box->setChecked(value);
+  }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
+  if (pDX->Failed()) return;
+  auto* combo = qobject_cast<QComboBox*>(pDX->PrepareCtrl(id));
+  if (combo == nullptr) {
+    pDX->Fail();
+    return;
+  }
+  if (pDX->m_bSaveAndValidate) {
+    index = combo->currentIndex();
+  } else {
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+  }
+}
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
+    : m_template(dialogTemplate), m_parent(parent) {}
+
+CDialog::~CDialog() {
+  std::erase(RunningDialogs(), this);
+  if (m_window) m_window->destroying = true;
+  m_window.reset();
+  m_widget = nullptr;
+}
+
+bool CDialog::BuildWindow() {
+  if (m_window) return true;
+  auto window = std::make_unique<Window>();
+  QWidget* parentWidget = m_parent != nullptr ? m_parent->Widget() : nullptr;
+  window->dialog = std::make_unique<DialogWindow>(*this, parentWidget, WindowFlagsFor(m_template));
+  DialogWindow& dialog = *window->dialog;
+  dialog.setWindowTitle(detail::ToQString(m_template.caption));
+  dialog.setFont(detail::DialogFont(m_template.fontFace, m_template.fontPointSize));
+  // Units come from the font that actually loaded, whatever was asked for.
+  window->units = BaseUnitsOf(dialog.font());
+  const PixelRect client = MapDialogRect(m_template.rect, window->units);
+  if ((m_template.style & WS_THICKFRAME) == 0) {
+    dialog.setFixedSize(client.width, client.height);
+  } else {
+    dialog.resize(client.width, client.height);
+  }
+
+  QWidget* previousTabStop = nullptr;
+  for (const ControlTemplate& control : m_template.controls) {
+    QWidget* widget = CreateControl(*this, control, dialog);
+    if (widget == nullptr) return false;
+    SetFocusPolicyFor(control, *widget);
+    PlaceControl(control, window->units, *widget);
+    // Earlier controls lie on top of later ones, so the editor that comes
+    // before the tab control in tab order shows over its display area.
+    widget->lower();
+    if ((control.style & WS_VISIBLE) == 0) widget->setVisible(false);
+    if ((control.style & WS_TABSTOP) != 0) {
+      if (previousTabStop != nullptr) QWidget::setTabOrder(previousTabStop, widget);
+      previousTabStop = widget;
+    }
+    window->controls.emplace_back(&control, widget);
+  }
+  m_widget = &dialog;
+  m_id = m_template.id;
+  m_window = std::move(window);
+  return true;
+}
+
+bool CDialog::Prepare() {
+  if (!BuildWindow()) return false;
+  m_endResult.reset();
+  std::erase(RunningDialogs(), this);
+  RunningDialogs().push_back(this);
+  const bool focusFirstTabStop = OnInitDialog();
+  ApplyControlColours();
+  if (focusFirstTabStop) {
+    for (const auto& [control, widget] : m_window->controls) {
+      if ((control->style & WS_TABSTOP) != 0 && !widget->isHidden() && widget->isEnabled()) {
+        widget->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
+  CentreInPrimaryScreen(*m_window->dialog);
+  return true;
+}
+
+bool CDialog::Create() {
+  if (!Prepare()) return false;
+  if (!m_endResult) m_window->dialog->show();
+  return true;
+}
+
+int CDialog::DoModal() {
+  if (!Prepare()) return -1;
+  if (!m_endResult) m_window->dialog->exec();
+  return m_endResult.value_or(IDCANCEL);
+}
+
+void CDialog::EndDialog(int result) {
+  m_endResult = result;
+  std::erase(RunningDialogs(), this);
+  if (m_window) m_window->dialog->done(result);
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  if (!m_window) return false;
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return !exchange.Failed();
+}
+
+QWidget* CDialog::GetDlgItem(int id) const {
+  if (!m_window || id == IDC_STATIC) return nullptr;
+  for (const auto& [control, widget] : m_window->controls) {
+    if (control->id == id) return widget;
+  }
+  return nullptr;
+}
+
+DialogBaseUnits CDialog::GetBaseUnits() const {
+  return m_window ? m_window->units : DialogBaseUnits{};
+}
+
+void CDialog::Dispatch(int controlId, unsigned notification) {
+  if (!m_window || m_window->destroying) return;
+  for (const MessageMapEntry& entry : GetMessageMap()) {
+    if (entry.controlId != controlId || entry.notification != notification) continue;
+    if (entry.onCommand != nullptr) {
+      (this->*entry.onCommand)();
+    } else if (entry.onNotify != nullptr) {
+      NMHDR header{controlId, notification};
+      LRESULT result = 0;
+      (this->*entry.onNotify)(&header, &result);
+    }
+    return;
+  }
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+CBrush* CDialog::OnCtlColor(int /*controlId*/, CtlColor /*ctlColor*/) { return nullptr; }
+
+std::span<const MessageMapEntry> CDialog::GetMessageMap() const { return {}; }
+
+void CDialog::ApplyControlColours() {
+  if (CBrush* brush = OnCtlColor(0, CTLCOLOR_DLG); brush != nullptr && brush->IsCreated()) {
+    Paint(*m_window->dialog, QPalette::Window, brush->GetColor(), true);
+  }
+  for (const auto& [control, widget] : m_window->controls) {
+    switch (control->kind) {
+      case ControlKind::Static:
+      case ControlKind::CheckBox:
+        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_STATIC); brush && brush->IsCreated()) {
+          Paint(*widget, QPalette::Window, brush->GetColor(), false);
+        }
+        break;
+      case ControlKind::PushButton:
+        // Only the margin around the face takes this colour, as on Windows.
+        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_BTN); brush && brush->IsCreated()) {
+          Paint(*widget, QPalette::Window, brush->GetColor(), false);
+        }
+        break;
+      case ControlKind::Edit:
+        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_EDIT); brush && brush->IsCreated()) {
+          Paint(*widget, QPalette::Base, brush->GetColor(), false);
+        }
+        break;
+      case ControlKind::ComboBox:
+        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_LISTBOX);
+            brush && brush->IsCreated()) {
+          if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            Paint(*combo->view(), QPalette::Base, brush->GetColor(), false);
+          }
+        }
+        break;
+      case ControlKind::TabControl:
+        break;  // a tab control draws itself and asks for nothing
+    }
+  }
+}
+
+CDialog* ActiveDialog() {
+  const auto& dialogs = RunningDialogs();
+  return dialogs.empty() ? nullptr : dialogs.back();
+}
+
+}  // namespace tamberlo::framework

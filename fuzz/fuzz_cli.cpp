@@ -1,0 +1,138 @@
+// tamberlo-cli's argument and input handling through the in-process run():
+// any arguments, any standard input, any input files. Besides not crashing,
+// a run must keep the exit-status contract: 1 and 2 write nothing, neither
+// to standard output nor into the directory.
+//
+// Input fields, separated by 0x1F: the arguments (one per line), standard
+// input, then the bytes of "k.txt", "a.txt", "s.txt" and "Misspellings.text";
+// a file exists only when its field is there.
+//
+// Every run works inside a private scratch directory: the target changes
+// into it for the run, and arguments holding "/" or ".." are refused, so names
+// inside it are all the CLI can reach and nothing is read or written elsewhere.
+// Because of the change of directory, give libFuzzer absolute paths
+// (corpus, -artifact_prefix), as scripts/fuzz.sh does.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using tamberlo::fuzzing::ScratchDirectory;
+
+constexpr std::size_t kMaxInput = 4096;
+// "--al" is the shortest spelling of --all-typos; those lists grow fastest.
+constexpr std::size_t kMaxAllTyposInput = 256;
+constexpr std::size_t kMaxArguments = 24;
+
+constexpr std::string_view kFileNames[] = {"k.txt", "a.txt", "s.txt", "Misspellings.text"};
+
+std::vector<std::string> Arguments(std::string_view field) {
+  std::vector<std::string> args{"tamberlo-cli"};
+  if (field.empty()) return args;
+  for (;;) {
+    const std::size_t end = field.find('\n');
+    args.emplace_back(field.substr(0, end));
+    if (end == std::string_view::npos) return args;
+    field.remove_prefix(end + 1);
+  }
+}
+
+// Every name in the directory with its bytes; a subdirectory maps to "/".
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      entries[name] = "/";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    entries[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return entries;
+}
+
+ScratchDirectory& Scratch() {
+  static ScratchDirectory directory;
+  return directory;
+}
+
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) {
+    if (::getcwd(previous_, sizeof previous_) == nullptr || ::chdir(path.c_str()) != 0) {
+      std::abort();
+    }
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+  ~WorkingDirectory() {
+    if (::chdir(previous_) != 0) std::abort();
+  }
+
+ private:
+  char previous_[4096] = {};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return -1;
+  const std::vector<std::string_view> fields =
+      tamberlo::fuzzing::SplitFields(tamberlo::fuzzing::AsText(data, size));
+  const std::vector<std::string> args = Arguments(fields[0]);
+  if (args.size() > kMaxArguments) return -1;
+  for (const std::string& arg : args) {
+    if (arg.find('/') != std::string::npos || arg.find("..") != std::string::npos) return -1;
+    if (arg.starts_with("--al") && size > kMaxAllTyposInput) return -1;
+  }
+
+  const ScratchDirectory& scratch = Scratch();
+  scratch.Clear();
+  for (std::size_t i = 0; i < std::size(kFileNames); ++i) {
+    if (i + 2 < fields.size()) scratch.Write(kFileNames[i], fields[i + 2]);
+  }
+  const auto before = Snapshot(scratch.path());
+
+  std::istringstream in(std::string(tamberlo::fuzzing::FieldOr(fields, 1)));
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = 0;
+  {
+    const WorkingDirectory inside(scratch.path());
+    status = tamberlo::cli::run(args, in, out, err);
+  }
+
+  TAMBERLO_FUZZ_CHECK(status == tamberlo::cli::kExitCreated ||
+                      status == tamberlo::cli::kExitStopped || status == tamberlo::cli::kExitError);
+  if (status != tamberlo::cli::kExitCreated) {
+    TAMBERLO_FUZZ_CHECK(out.str().empty());
+    TAMBERLO_FUZZ_CHECK(!err.str().empty());
+    TAMBERLO_FUZZ_CHECK(Snapshot(scratch.path()) == before);
+  } else {
+    // At most the one output file is new or changed; no temporary is left.
+    const auto after = Snapshot(scratch.path());
+    std::size_t changed = 0;
+    for (const auto& [name, bytes] : after) {
+      const auto old = before.find(name);
+      if (old == before.end() || old->second != bytes) ++changed;
+    }
+    TAMBERLO_FUZZ_CHECK(changed <= 1);
+    TAMBERLO_FUZZ_CHECK(after.size() <= before.size() + 1);
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The misspelling index against the literal search loops it replaces, on any
+// dictionary and any list: the same variants in the same order, or a crash.
+// Input: dictionary, separator byte, list text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input_parsing.h"
+#include "engine/misspellings.h"
+#include "fuzz/fuzz_support.h"
+#include "tests/reference/literal_misspellings.h"
+
+namespace {
+
+// The literal loops pass over the dictionary twice per word.
+constexpr std::size_t kMaxInput = 8192;
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    if (line[start] == ' ') {
+      ++start;
+      continue;
+    }
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    words.push_back(line.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+void CheckWords(std::string_view dictionary, std::string_view listText) {
+  const tamberlo::MisspellingIndex whole(dictionary);
+  for (const std::string& line : tamberlo::SplitLines(listText)) {
+    for (const std::string_view word : Words(line)) {
+      const std::vector<std::string> expected =
+          tamberlo::reference::LiteralReplacements(dictionary, word);
+      const auto found = whole.Replacements(word);
+      TAMBERLO_FUZZ_CHECK(found.size() == expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        TAMBERLO_FUZZ_CHECK(found[i] == expected[i]);
+      }
+      // An index capped at this word's length must still find it.
+      const tamberlo::MisspellingIndex capped(dictionary, word.size());
+      const auto cappedFound = capped.Replacements(word);
+      TAMBERLO_FUZZ_CHECK(cappedFound.size() == expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        TAMBERLO_FUZZ_CHECK(cappedFound[i] == expected[i]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return -1;
+  const std::string_view input = tamberlo::fuzzing::AsText(data, size);
+  const std::size_t separator = input.find(tamberlo::fuzzing::kFieldSeparator);
+  const std::string_view dictionary = input.substr(0, separator);
+  const std::string_view listText =
+      separator == std::string_view::npos ? std::string_view() : input.substr(separator + 1);
+
+  TAMBERLO_FUZZ_CHECK(tamberlo::ExpandMisspellings(listText, dictionary) ==
+                      tamberlo::reference::LiteralExpandMisspellings(listText, dictionary));
+  CheckWords(dictionary, listText);
+  return 0;
+}

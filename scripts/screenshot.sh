@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR/../tests/e2e
+# Makes docs/screenshot.png: the Tamberlo dialog on a private Xvfb with a few
+# keywords typed and two options ticked.
+# Usage: scripts/screenshot.sh [OUTPUT]   (TAMBERLO_BIN: default the dev build tree)
+repo=$(cd "$(dirname "$0")/.." && pwd)
+output=$(realpath -m "${1:-$repo/docs/screenshot.png}")
+source "$repo/tests/e2e/lib.sh"
+source "$repo/tests/e2e/dialog_lib.sh"
+[ -x "$TAMBERLO_BIN" ] || fail "no tamberlo at $TAMBERLO_BIN (build it, or set TAMBERLO_BIN)"
+command -v import >/dev/null || fail "import (ImageMagick) is missing"
+start_xvfb
+
+start_tamberlo
+focus_on "$FOCUS_EDITOR"
+type_text $'hotel\ncheap hotels\nhotel deals\nboutique hotel\nluxury hotel\nhotel with pool'
+press "$FOCUS_QUOTED"
+press "$FOCUS_BRACKETED"
+focus_on "$FOCUS_CREATE_LIST"
+xdotool mousemove 0 0
+# Wait for the last key to be drawn: the picture stops changing.
+# (PPM: pixels only, no time stamps to tell two equal pictures apart.)
+snapshot() { import -window "$MAIN_WID" "ppm:$E2E_TMP/shot-$1.ppm"; }
+settled() {
+  snapshot b
+  if cmp -s "$E2E_TMP/shot-a.ppm" "$E2E_TMP/shot-b.ppm"; then return 0; fi
+  mv "$E2E_TMP/shot-b.ppm" "$E2E_TMP/shot-a.ppm"
+  return 1
+}
+snapshot a
+wait_until 10 settled || fail "the dialog kept changing"
+mkdir -p "$(dirname "$output")"
+import -window "$MAIN_WID" -strip -define png:exclude-chunks=date,time "png:$output"
+end_tamberlo
+echo "wrote $output"

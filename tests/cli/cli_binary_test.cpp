@@ -1,0 +1,160 @@
+// Runs of the real tamberlo-cli for what only a process shows: exit statuses,
+// pipes, a full device, resource limits, file permissions, its own location.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/messages.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace tamberlo::cli_testing {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs `script` with sh in `dir`, "$CLI" naming the binary; standard output
+// and error are captured outside `dir` so they never show up in its listing.
+CliResult RunScript(const std::string& script, const TempDir& dir) {
+  const TempDir capture;
+  capture.Write("script.sh",
+                "CLI='" TAMBERLO_CLI_BINARY "'\ncd '" + dir.path() + "' || exit 99\n" + script);
+  const std::string command = "sh '" + capture.File("script.sh") + "' </dev/null >'" +
+                              capture.File("out") + "' 2>'" + capture.File("err") + "'";
+  const int status = std::system(command.c_str());
+  CliResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadBytes(capture.File("out"));
+  result.err = ReadBytes(capture.File("err"));
+  return result;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(CliBinary, ExitStatusesAndStandardStreams) {
+  struct Row {
+    const char* script;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  for (const Row& row : {
+           Row{"printf 'a\\nb\\n' | \"$CLI\" --keywords - --lf", 0, "a\nb", ""},
+           Row{"printf 'a\\r\\n' | \"$CLI\" --keywords - --quoted", 0, "a\r\n\"a\"", ""},
+           Row{"printf ' \\n' | \"$CLI\" --keywords -", 1, "",
+               std::string(kNoKeywordsMessage) + "\n"},
+           Row{"\"$CLI\" --keywords", 2, "",
+               "tamberlo-cli: option '--keywords' needs a value\n"
+               "Try 'tamberlo-cli --help' for more information.\n"},
+           Row{"\"$CLI\" --version", 0, "tamberlo-cli 1.0.0.1\n", ""},
+           Row{"printf a | \"$CLI\" --keywords - >/dev/full", 2, "",
+               "tamberlo-cli: cannot write to standard output: No space left on "
+               "device\n"},
+           Row{"\"$CLI\" --help >/dev/full", 2, "",
+               "tamberlo-cli: cannot write to standard output: No space left on "
+               "device\n"},
+       }) {
+    SCOPED_TRACE(row.script);
+    const TempDir dir;
+    const CliResult result = RunScript(row.script, dir);
+    EXPECT_EQ(result.exitCode, row.exitCode);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
+  }
+  const TempDir dir;
+  const CliResult help = RunScript("\"$CLI\" --help", dir);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: tamberlo-cli --keywords FILE")) << help.out;
+}
+
+TEST(CliBinary, OutputFileIsReplacedOnlyByACompleteList) {
+  const TempDir dir;
+  dir.Write("list.txt", "old");
+  // A relative name: the temporary file goes into the working directory.
+  const CliResult stopped =
+      RunScript("printf '\\n' | \"$CLI\" --keywords - --output list.txt", dir);
+  EXPECT_EQ(stopped.exitCode, 1);
+  EXPECT_EQ(ReadBytes(dir.File("list.txt")), "old");
+  EXPECT_EQ(dir.Names(), Names{"list.txt"});
+
+  const CliResult created =
+      RunScript("printf 'a\\nb' | \"$CLI\" --keywords - --output list.txt", dir);
+  EXPECT_EQ(created.exitCode, 0);
+  EXPECT_EQ(created.out, "");
+  EXPECT_EQ(ReadBytes(dir.File("list.txt")), "a\r\nb");
+  EXPECT_EQ(dir.Names(), Names{"list.txt"});
+}
+
+TEST(CliBinary, WriteFailingHalfWayLeavesTheOldFile) {
+  const TempDir dir;
+  dir.Write("list.txt", "old");
+  // Some 50 KB of typos, far past a one-block file size limit.
+  std::string keywords;
+  for (int i = 0; i < 40; ++i) keywords += "cheap hotel rooms " + std::to_string(i) + "\n";
+  dir.Write("k.txt", keywords);
+  const CliResult result = RunScript(
+      "trap '' XFSZ\nulimit -f 1\n\"$CLI\" --keywords k.txt --all-typos --output list.txt", dir);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err, "tamberlo-cli: cannot write list.txt: File too large\n");
+  EXPECT_EQ(ReadBytes(dir.File("list.txt")), "old");
+  EXPECT_EQ(dir.Names(), (Names{"k.txt", "list.txt"}));
+}
+
+TEST(CliBinary, OutputIntoAReadOnlyDirectory) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  const TempDir dir;
+  const CliResult result = RunScript(
+      "mkdir ro && chmod 555 ro\nprintf a | \"$CLI\" --keywords - --output ro/list.txt", dir);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err, "tamberlo-cli: cannot write ro/list.txt: Permission denied\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("ro")));
+}
+
+TEST(CliBinary, DataFileIsFoundBesideTheRealExecutable) {
+  // Through a symlink in a directory without a data file: only the resolved
+  // location of the binary has one.
+  const TempDir dir;
+  const CliResult result = RunScript(
+      "ln -s \"$CLI\" tamberlo-cli\nprintf 'hotel\\n' | ./tamberlo-cli --keywords - "
+      "--common-typos",
+      dir);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out.starts_with("hotel")) << result.out;
+}
+
+TEST(CliBinary, OutOfMemoryStopsTheBuildAndWritesNothing) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs no address limit";
+  const std::filesystem::path bench = TAMBERLO_BENCH_DIR;
+  if (!std::filesystem::exists(bench / "keywords.txt")) GTEST_SKIP() << "no " << bench;
+  const TempDir dir;
+  dir.Write("list.txt", "old");
+  // The largest all-typos list is some 290 MB; 200 MB of address space cannot hold it.
+  const CliResult result =
+      RunScript("ulimit -v 204800\n\"$CLI\" --keywords '" + (bench / "keywords.txt").string() +
+                    "' --affix '" + (bench / "affixes-cities.txt").string() +
+                    "' --all-typos --quoted --bracketed --output list.txt",
+                dir);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, std::string(kNotEnoughMemoryMessage) + "\n");
+  EXPECT_EQ(ReadBytes(dir.File("list.txt")), "old");
+  EXPECT_EQ(dir.Names(), Names{"list.txt"});
+}
+
+}  // namespace
+}  // namespace tamberlo::cli_testing

@@ -1,0 +1,266 @@
+// The three tabs sharing one editor, and Create List from any of them: what
+// reaches the clipboard, which boxes appear, and what is left alone.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "framework/clipboard.h"
+#include "framework/types.h"
+#include "tests/dialog/dialog_harness.h"
+
+using tamberlo::framework::IDOK;
+using tamberlo::framework::MessageBoxKind;
+using tamberlo::testing::DialogHarness;
+using tamberlo::testing::kClipboardBefore;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+constexpr char kListCreated[] = "New list has been created and copied to the Windows Clipboard";
+
+// `count` lines "<stem>1" .. "<stem>count", LF-separated as pasted.
+QString Lines(const char* stem, int count) {
+  QStringList lines;
+  for (int i = 1; i <= count; ++i) lines << QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(i);
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class DialogCreateListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { m_harness = std::make_unique<DialogHarness>(); }
+
+  void cleanup() {
+    tamberlo::framework::SetClipboardRefusesForTesting(false);
+    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
+    m_harness.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+
+  void switchingTabsKeepsEachTextExactly_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<std::string>("kept");
+    QTest::newRow("blank lines") << QStringLiteral("a\n\n\nb\n")
+                                 << std::string("a\r\n\r\n\r\nb\r\n");
+    QTest::newRow("spaces") << QStringLiteral("  two  words  \n ")
+                            << std::string("  two  words  \r\n ");
+    QTest::newRow("no-break space")
+        << QStringLiteral("\u00A0hotel\u00A0") << std::string("\xC2\xA0hotel\xC2\xA0");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << std::string("a\r\nb");
+    QTest::newRow("only a line break") << QStringLiteral("\n") << std::string("\r\n");
+  }
+
+  void switchingTabsKeepsEachTextExactly() {
+    QFETCH(QString, pasted);
+    QFETCH(std::string, kept);
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    // A different text on each tab, so a text in the wrong slot shows.
+    for (int tab = 0; tab < 3; ++tab) {
+      if (tab > 0) h.ClickTab(tab);
+      QCOMPARE(tabs->currentIndex(), tab);
+      h.PasteIntoEditor(QString::number(tab) + pasted);
+    }
+    // Round twice, so each text is stored and loaded more than once.
+    for (int tab : {0, 1, 2, 1, 0, 2}) {
+      h.ClickTab(tab);
+      QCOMPARE(tabs->currentIndex(), tab);
+      QCOMPARE(h.EditorText(), std::to_string(tab) + kept);
+    }
+  }
+
+  void createListUsesEveryTabWhicheverIsShown_data() {
+    QTest::addColumn<int>("shownTab");
+    QTest::newRow("from Original keywords") << 0;
+    QTest::newRow("from Prefix/Append") << 1;
+    QTest::newRow("from Substitute") << 2;
+  }
+
+  void createListUsesEveryTabWhicheverIsShown() {
+    QFETCH(int, shownTab);
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    FIND_WIDGET(mode, QComboBox, h, "affixModeCombo");
+    const QString texts[] = {QStringLiteral("hotel\nmotel"), QStringLiteral("cheap"),
+                             QStringLiteral("hotel=inn")};
+    // Type the shown tab last, so its text is only in the editor.
+    for (int tab : {0, 1, 2}) {
+      if (tab == shownTab) continue;
+      h.ClickTab(tab);
+      h.PasteIntoEditor(texts[tab]);
+    }
+    h.ClickTab(shownTab);
+    h.PasteIntoEditor(texts[shownTab]);
+    mode->setCurrentIndex(0);  // "Prefix only"
+    const std::string shownText = h.EditorText();
+
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+
+    QCOMPARE(DialogHarness::ClipboardBytes(),
+             std::string("hotel\r\nmotel\r\ncheap hotel\r\ncheap motel\r\ninn\r\ncheap inn"));
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string(kListCreated));
+    QVERIFY(h.Boxes().Shown()[0].waitCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(tabs->currentIndex(), shownTab);
+    QCOMPARE(h.EditorText(), shownText);
+  }
+
+  void optionsReachTheList_data() {
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<std::string>("list");
+    QTest::newRow("none") << QStringList() << 2
+                          << std::string("a\r\nb\r\nx a\r\nx b\r\na x\r\nb x");
+    QTest::newRow("quoted") << QStringList{QStringLiteral("quotedCheck")} << 1
+                            << std::string(
+                                   "a\r\nb\r\na x\r\nb x\r\n\"a\"\r\n\"b\"\r\n\"a x\"\r\n\"b x\"");
+    QTest::newRow("bracketed") << QStringList{QStringLiteral("bracketedCheck")} << 0
+                               << std::string(
+                                      "a\r\nb\r\nx a\r\nx b\r\n[a]\r\n[b]\r\n[x a]\r\n[x b]");
+    QTest::newRow("all typos win over common typos")
+        << QStringList{QStringLiteral("commonTyposCheck"), QStringLiteral("allTyposCheck")} << 0
+        << std::string();
+  }
+
+  void optionsReachTheList() {
+    QFETCH(QStringList, ticked);
+    QFETCH(int, mode);
+    QFETCH(std::string, list);
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(modeCombo, QComboBox, h, "affixModeCombo");
+    h.PasteIntoEditor(QStringLiteral("a\nb"));
+    h.ClickTab(1);
+    h.PasteIntoEditor(QStringLiteral("x"));
+    modeCombo->setCurrentIndex(mode);
+    for (const QString& name : ticked) {
+      auto* box = h.Window()->findChild<QCheckBox*>(name);
+      QVERIFY2(box != nullptr, qPrintable(QStringLiteral("no QCheckBox named \"%1\"").arg(name)));
+      QTest::mouseClick(box, Qt::LeftButton);
+      QVERIFY(box->isChecked());
+    }
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+
+    const std::string copied = DialogHarness::ClipboardBytes();
+    if (!list.empty()) {
+      QCOMPARE(copied, list);
+      return;
+    }
+    // All typos: every single-keystroke variant of "a", "b", "x a", "x b",
+    // so a dropped character gives "x" and a doubled one "aa"; common
+    // misspellings alone would add neither.
+    QVERIFY(copied.starts_with("a\r\nb\r\nx a\r\nx b\r\n"));
+    QVERIFY(copied.find("\r\naa\r\n") != std::string::npos);
+    QVERIFY(copied.find("\r\nxa\r\n") != std::string::npos);
+  }
+
+  void commonTyposReadTheDataFileBesideTheProgram() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    FIND_WIDGET(box, QCheckBox, h, "commonTyposCheck");
+    QTest::mouseClick(box, Qt::LeftButton);
+    // "Unable to read file: ..." would come first, as an error box.
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    QVERIFY(DialogHarness::ClipboardBytes().starts_with("hotel"));
+  }
+
+  void engineMessagesAreStopBoxes_data() {
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<QString>("affixes");
+    QTest::addColumn<QString>("substitutions");
+    QTest::addColumn<std::string>("message");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("no keywords") << QStringLiteral(" \n ") << QString() << QString()
+                                 << std::string("There are no original keywords") << false;
+    QTest::newRow("121 keywords") << Lines("k", 121) << QString() << QString()
+                                  << std::string(
+                                         "There are too many original keywords (maximum is 120)")
+                                  << false;
+    QTest::newRow("121 affix words")
+        << QStringLiteral("a") << Lines("p", 121) << QString()
+        << std::string("There are too many original prefix/append word (maximum is 120)") << false;
+    QTest::newRow("121 substitutions")
+        << QStringLiteral("a") << QString() << Lines("x=y", 121)
+        << std::string("There are too many substitutions (maximum is 120)") << false;
+    QTest::newRow("10,000 permutations")
+        << Lines("k", 100) << Lines("p", 9) << Lines("s=t", 9)
+        << std::string(
+               "There are are too many possible keywords\n\nOnly 10,000 permutations are allowed")
+        << false;
+    QTest::newRow("substitution without =")
+        << QStringLiteral("a") << QString() << QStringLiteral("colour color")
+        << std::string(
+               "Substitute line \"colour color\" does not contain \"=\"\n\n"
+               "This substitution has been ignored")
+        << true;
+  }
+
+  void engineMessagesAreStopBoxes() {
+    QFETCH(QString, keywords);
+    QFETCH(QString, affixes);
+    QFETCH(QString, substitutions);
+    QFETCH(std::string, message);
+    QFETCH(bool, created);
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(keywords);
+    h.ClickTab(1);
+    h.PasteIntoEditor(affixes);
+    h.ClickTab(2);
+    h.PasteIntoEditor(substitutions);
+
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    if (created) h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+
+    const auto& shown = h.Boxes().Shown();
+    QVERIFY(!shown.empty());
+    QCOMPARE(shown[0].text, message);
+    QVERIFY(shown[0].waitCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    if (created) {
+      QCOMPARE(DialogHarness::ClipboardBytes(), std::string("a"));
+    } else {
+      // A stopped build leaves the clipboard as it was.
+      QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+    }
+  }
+
+  void aRefusedCopyIsReportedInsteadOfSuccess() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    tamberlo::framework::SetClipboardRefusesForTesting(true);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string("Unable to copy the list to the clipboard"));
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  void theClipboardHoldsUtf8TextWithCrLf() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("caf\u00E9\nna\u00EFve"));
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string("caf\xC3\xA9\r\nna\xC3\xAFve"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("caf\u00E9\r\nna\u00EFve"));
+  }
+
+ private:
+  std::unique_ptr<DialogHarness> m_harness;
+};
+
+QTEST_MAIN(DialogCreateListTest)
+#include "dialog_create_list_test.moc"

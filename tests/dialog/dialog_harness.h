@@ -1,0 +1,61 @@
+#pragma once
+
+// One running Tamberlo dialog for a test, with scripted message boxes and the
+// clipboard set to a known text. Widgets are found by object name.
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/list_builder_dlg.h"
+#include "tests/dialog/message_box_script.h"
+
+namespace tamberlo::testing {
+
+inline constexpr char kClipboardBefore[] = "clipboard before";
+
+class DialogHarness {
+ public:
+  DialogHarness();
+  ~DialogHarness();
+
+  CListBuilderDlg& Dialog() { return *m_dialog; }
+  QWidget* Window() const { return m_dialog->Widget(); }
+  MessageBoxScript& Boxes() { return m_boxes; }
+
+  template <class Widget>
+  Widget* Find(const char* name) const {
+    return Window()->findChild<Widget*>(QString::fromLatin1(name));
+  }
+
+  // The editor's text as the dialog reads it: line breaks as CR LF.
+  std::string EditorText() const;
+  // Replaces the editor text as a paste would; "\n" separates lines.
+  void PasteIntoEditor(const QString& text) const;
+  // Clicks tab `index` with the mouse.
+  void ClickTab(int index) const;
+  void Click(const char* name) const;
+
+  // The clipboard's plain-text bytes.
+  static std::string ClipboardBytes();
+
+ private:
+  MessageBoxScript m_boxes;  // first in, last out: it outlives the dialog
+  std::unique_ptr<CListBuilderDlg> m_dialog;
+};
+
+// Problems of the harness's message boxes, joined for a failure message.
+QString ProblemsText(const MessageBoxScript& boxes);
+
+}  // namespace tamberlo::testing
+
+// Declares `var` as the widget named `name`, failing the test with the name
+// when there is none.
+#define FIND_WIDGET(var, Type, harness, name) \
+  Type* var = (harness).Find<Type>(name);     \
+  QVERIFY2(                                   \
+      var != nullptr,                         \
+      qPrintable(                             \
+          QStringLiteral("no %1 named \"%2\"").arg(QLatin1String(#Type), QLatin1String(name))))

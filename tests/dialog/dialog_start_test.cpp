@@ -1,0 +1,298 @@
+// The dialog as it opens, where its controls sit, and what the keys do.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include "framework/types.h"
+#include "tests/dialog/dialog_harness.h"
+
+using tamberlo::framework::IDCANCEL;
+using tamberlo::framework::IDOK;
+using tamberlo::framework::MessageBoxKind;
+using tamberlo::testing::DialogHarness;
+
+namespace {
+
+const char* const kCheckBoxes[] = {"quotedCheck", "bracketedCheck", "commonTyposCheck",
+                                   "allTyposCheck"};
+
+// How a control's rectangle may differ from its converted template one.
+enum class Fit {
+  Exact,
+  WiderLabel,     // a label may run on to the right, never start elsewhere
+  ClosedDropDown  // the template height includes the open list
+};
+
+}  // namespace
+
+class DialogStartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { m_harness = std::make_unique<DialogHarness>(); }
+
+  void cleanup() {
+    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
+    m_harness.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+
+  void opensInItsInitialState() {
+    DialogHarness& h = *m_harness;
+    QWidget* window = h.Window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tamberlo"));
+    QVERIFY(!window->windowIcon().isNull());
+
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Original keywords"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Prefix/Append"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Substitute"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(h.EditorText(), std::string());
+
+    FIND_WIDGET(mode, QComboBox, h, "affixModeCombo");
+    QCOMPARE(mode->count(), 3);
+    QCOMPARE(mode->itemText(0), QStringLiteral("Prefix only"));
+    QCOMPARE(mode->itemText(1), QStringLiteral("Append only"));
+    QCOMPARE(mode->itemText(2), QStringLiteral("Prefix and Append"));
+    QCOMPARE(mode->currentIndex(), 2);
+
+    for (const char* name : kCheckBoxes) {
+      FIND_WIDGET(box, QCheckBox, h, name);
+      QVERIFY2(!box->isChecked(), name);
+    }
+
+    FIND_WIDGET(createList, QPushButton, h, "createListButton");
+    QCOMPARE(window->focusWidget(), createList);
+    // No default button: Enter means OK unless a push button has the focus.
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+    }
+
+    FIND_WIDGET(carrier, QLineEdit, h, "clipboardEdit");
+    QVERIFY(carrier->isHidden());
+  }
+
+  void isAFixedWindowWithoutMaximiseCentredOnTheScreen() {
+    QWidget* window = m_harness->Window();
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+
+    // The frame is not known before the window shows, so the window may sit
+    // off centre by the frame's width.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int slack =
+        1 + std::max({client.left() - frame.left(), client.top() - frame.top(),
+                      frame.right() - client.right(), frame.bottom() - client.bottom()});
+    const QPoint centre = client.center();
+    QVERIFY2(std::abs(centre.x() - area.center().x()) <= slack &&
+                 std::abs(centre.y() - area.center().y()) <= slack,
+             qPrintable(QStringLiteral("window centre %1,%2, screen centre %3,%4")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(area.center().x())
+                            .arg(area.center().y())));
+  }
+
+  void usesLiberationSansAndAWhiteBackground() {
+    QWidget* window = m_harness->Window();
+    QCOMPARE(QFontInfo(window->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(window->font()).pointSize(), 8);
+    QCOMPARE(window->palette().color(QPalette::Window), QColor(Qt::white));
+    for (const char* name : kCheckBoxes) {
+      FIND_WIDGET(box, QCheckBox, *m_harness, name);
+      QCOMPARE(box->palette().color(QPalette::Window), QColor(Qt::white));
+    }
+    FIND_WIDGET(editor, QPlainTextEdit, *m_harness, "editText");
+    QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::white));
+  }
+
+  void placesEveryControlAtItsTemplateRectangle_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("dialogUnits");
+    QTest::addColumn<int>("fit");
+    const auto row = [](const char* name, QRect rect, Fit fit) {
+      QTest::newRow(name) << QString::fromLatin1(name) << rect << static_cast<int>(fit);
+    };
+    row("createListButton", {98, 217, 50, 14}, Fit::Exact);
+    row("editText", {10, 22, 223, 125}, Fit::Exact);
+    row("usaStatesButton", {189, 156, 50, 14}, Fit::Exact);
+    row("usaCitiesButton", {189, 173, 50, 14}, Fit::Exact);
+    row("tabControl", {7, 7, 231, 144}, Fit::Exact);
+    row("quotedCheck", {7, 171, 133, 10}, Fit::WiderLabel);
+    row("bracketedCheck", {7, 182, 139, 10}, Fit::WiderLabel);
+    row("clipboardEdit", {7, 217, 40, 14}, Fit::Exact);
+    row("affixModeCombo", {58, 155, 85, 88}, Fit::ClosedDropDown);
+    row("affixModeLabel", {7, 157, 46, 8}, Fit::WiderLabel);
+    row("commonTyposCheck", {7, 193, 129, 10}, Fit::WiderLabel);
+    row("allTyposCheck", {7, 204, 137, 10}, Fit::WiderLabel);
+  }
+
+  void placesEveryControlAtItsTemplateRectangle() {
+    QFETCH(QString, name);
+    QFETCH(QRect, dialogUnits);
+    QFETCH(int, fit);
+    QWidget* window = m_harness->Window();
+    auto* control = window->findChild<QWidget*>(name);
+    QVERIFY2(control != nullptr, qPrintable(QStringLiteral("no widget named \"%1\"").arg(name)));
+
+    // Base units from the font that loaded: average letter width, height.
+    const QFontMetrics metrics(window->font());
+    const double letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const double baseX = std::round(letters / 52.0);
+    const double baseY = metrics.height();
+    const auto toX = [&](int units) { return static_cast<int>(std::lround(units * baseX / 4.0)); };
+    const auto toY = [&](int units) { return static_cast<int>(std::lround(units * baseY / 8.0)); };
+    const QRect expected(toX(dialogUnits.x()), toY(dialogUnits.y()), toX(dialogUnits.width()),
+                         toY(dialogUnits.height()));
+
+    const QRect actual = control->geometry();
+    const QString where = QStringLiteral("%1: expected %2,%3 %4x%5, got %6,%7 %8x%9")
+                              .arg(name)
+                              .arg(expected.x())
+                              .arg(expected.y())
+                              .arg(expected.width())
+                              .arg(expected.height())
+                              .arg(actual.x())
+                              .arg(actual.y())
+                              .arg(actual.width())
+                              .arg(actual.height());
+    QVERIFY2(actual.topLeft() == expected.topLeft(), qPrintable(where));
+    switch (static_cast<Fit>(fit)) {
+      case Fit::Exact:
+        QVERIFY2(actual.size() == expected.size(), qPrintable(where));
+        break;
+      case Fit::WiderLabel:
+        QVERIFY2(actual.height() == expected.height(), qPrintable(where));
+        QVERIFY2(actual.width() >= expected.width(), qPrintable(where));
+        QVERIFY2(actual.right() < toX(189), qPrintable(where));  // clear of the place buttons
+        break;
+      case Fit::ClosedDropDown:
+        QVERIFY2(actual.width() == expected.width(), qPrintable(where));
+        QVERIFY2(actual.height() <= expected.height(), qPrintable(where));
+        break;
+    }
+
+    QCOMPARE(window->size(), QSize(toX(246), toY(238)));
+  }
+
+  void tabMovesFocusInTemplateOrder() {
+    DialogHarness& h = *m_harness;
+    QWidget* window = h.Window();
+    // Template order, skipping the tab control and the hidden edit.
+    const char* const order[] = {"createListButton", "editText",         "usaStatesButton",
+                                 "usaCitiesButton",  "quotedCheck",      "bracketedCheck",
+                                 "affixModeCombo",   "commonTyposCheck", "allTyposCheck",
+                                 "createListButton"};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+      QWidget* from = window->focusWidget();
+      QVERIFY2(from != nullptr && from->objectName() == QLatin1String(order[i - 1]),
+               qPrintable(QStringLiteral("focus on %1, expected %2")
+                              .arg(from != nullptr ? from->objectName() : QStringLiteral("none"),
+                                   QLatin1String(order[i - 1]))));
+      QTest::keyClick(from, Qt::Key_Tab);
+    }
+  }
+
+  void enterPressesAFocusedButtonAndIsOkElsewhere_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("check box ends the dialog") << QStringLiteral("quotedCheck") << true;
+    QTest::newRow("drop-down ends the dialog") << QStringLiteral("affixModeCombo") << true;
+    QTest::newRow("Create List is pressed") << QStringLiteral("createListButton") << false;
+    QTest::newRow("USA States is pressed") << QStringLiteral("usaStatesButton") << false;
+    QTest::newRow("editor takes a line break") << QStringLiteral("editText") << false;
+  }
+
+  void enterPressesAFocusedButtonAndIsOkElsewhere() {
+    QFETCH(QString, focus);
+    QFETCH(bool, ends);
+    DialogHarness& h = *m_harness;
+    auto* target = h.Window()->findChild<QWidget*>(focus);
+    QVERIFY2(target != nullptr, qPrintable(QStringLiteral("no widget named \"%1\"").arg(focus)));
+    if (focus == QLatin1String("createListButton")) {
+      h.Boxes().Expect(MessageBoxKind::Error, IDOK);  // nothing typed: no keywords
+    }
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+
+    if (ends) {
+      QCOMPARE(h.Dialog().GetEndResult(), std::optional<int>(IDOK));
+      QVERIFY(h.Window()->isHidden());
+      return;
+    }
+    QCOMPARE(h.Dialog().GetEndResult(), std::nullopt);
+    if (focus == QLatin1String("createListButton")) {
+      QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+      QCOMPARE(h.Boxes().Shown()[0].text, std::string("There are no original keywords"));
+    } else if (focus == QLatin1String("usaStatesButton")) {
+      FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+      QCOMPARE(tabs->currentIndex(), 1);
+      QVERIFY(h.EditorText().starts_with("Alabama\r\n"));
+    } else {
+      QCOMPARE(h.EditorText(), std::string("\r\n"));
+    }
+  }
+
+  void escapeAndTheCloseBoxCancelEvenWhileTyping_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Esc while typing") << QStringLiteral("editText") << false;
+    QTest::newRow("Esc on a check box") << QStringLiteral("bracketedCheck") << false;
+    QTest::newRow("Esc on Create List") << QStringLiteral("createListButton") << false;
+    QTest::newRow("close box") << QStringLiteral("editText") << true;
+  }
+
+  void escapeAndTheCloseBoxCancelEvenWhileTyping() {
+    QFETCH(QString, focus);
+    QFETCH(bool, closeBox);
+    DialogHarness& h = *m_harness;
+    auto* target = h.Window()->findChild<QWidget*>(focus);
+    QVERIFY2(target != nullptr, qPrintable(QStringLiteral("no widget named \"%1\"").arg(focus)));
+    target->setFocus();
+    if (focus == QLatin1String("editText")) QTest::keyClicks(target, QStringLiteral("hotel"));
+    if (closeBox) {
+      h.Window()->close();
+    } else {
+      QTest::keyClick(target, Qt::Key_Escape);
+    }
+    QCOMPARE(h.Dialog().GetEndResult(), std::optional<int>(IDCANCEL));
+    QVERIFY(h.Window()->isHidden());
+  }
+
+  void f1DoesNothing() {
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(editor, QPlainTextEdit, h, "editText");
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F1);
+    QCOMPARE(h.Dialog().GetEndResult(), std::nullopt);
+    QVERIFY(h.Boxes().Shown().empty());
+    QCOMPARE(h.EditorText(), std::string());
+  }
+
+ private:
+  std::unique_ptr<DialogHarness> m_harness;
+};
+
+QTEST_MAIN(DialogStartTest)
+#include "dialog_start_test.moc"
