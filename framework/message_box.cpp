@@ -1,6 +1,8 @@
 #include "framework/message_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include "framework/detail/qt_text.h"
@@ -68,6 +70,8 @@ int ShowOnScreen(std::string_view text, unsigned type) {
   box.setFont(parent != nullptr ? parent->font() : detail::DialogFont({}, 8));
   box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
   box.setEscapeButton(question ? QMessageBox::Cancel : QMessageBox::Ok);
+  // Plain text buttons, as in a Windows message box.
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
   // The busy cursor belongs to the dialog behind; the box wants an answer.
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Faults the real tamberlo-cli must survive, each leaving a clear message, the
+# documented exit status, no crash, an existing list file untouched and no
+# temporary file behind.
+#
+#   cli_faults.sh CASE TAMBERLO_CLI BENCH_DIR
+#
+# CASE is one of the functions named case_* below. Exit 77 means skipped.
+set -uo pipefail
+
+case_name=$1
+cli=$2
+bench=$3
+
+work=$(mktemp -d)
+chmod 0755 "$work"
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+expect_eq() {  # what, actual, expected
+  if [ "$2" != "$3" ]; then
+    fail "$1: got [$2], expected [$3]"
+  fi
+}
+
+# Runs the CLI with stdout and stderr in files; sets status, out, err.
+# Anything before "--" is a command that wraps it (ulimit shells, setpriv).
+run_cli() {
+  local wrapper=()
+  while [ "$1" != "--" ]; do
+    wrapper+=("$1")
+    shift
+  done
+  shift
+  "${wrapper[@]}" "$cli" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null
+  status=$?
+  out=$(cat "$work/stdout")
+  err=$(cat "$work/stderr")
+}
+
+# The names in a directory, one line, sorted; dot files included.
+names() { (cd "$1" && LC_ALL=C ls -A | tr '\n' ' '); }
+
+elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+# Running out of address space on the largest all-typos list: the engine's
+# message, exit 1, nothing on standard output, the old list file kept.
+# The limits hit the build at different stages.
+case_out_of_memory() {
+  [ -z "${TAMBERLO_SANITIZED:-}" ] || skip "AddressSanitizer cannot run under an address-space limit"
+  [ -f "$bench/keywords.txt" ] || skip "benchmark inputs not found in $bench"
+  local out_dir=$work/out
+  mkdir "$out_dir"
+  printf 'old list' >"$out_dir/list.txt"
+  local limit
+  for limit in 48000 96000 160000; do
+    for target in - "$out_dir/list.txt"; do
+      echo "ulimit -v $limit, --output $target"
+      run_cli bash -c 'ulimit -v "$1" && shift && exec "$@"' limit "$limit" -- \
+        --keywords "$bench/keywords.txt" --affix "$bench/affixes-cities.txt" \
+        --all-typos --quoted --bracketed --output "$target"
+      expect_eq "exit status" "$status" 1
+      expect_eq "stderr" "$err" "There is not enough memory to create the list"
+      expect_eq "stdout" "$out" ""
+      expect_eq "old list" "$(cat "$out_dir/list.txt")" "old list"
+      expect_eq "output folder" "$(names "$out_dir")" "list.txt "
+    done
+  done
+}
+
+# A list bigger than the file-size limit, with SIGXFSZ ignored so that the
+# write fails with EFBIG instead of killing the process.
+case_output_file_too_large() {
+  local i
+  for i in $(seq 1 100); do echo "keyword number $i"; done >"$work/k.txt"
+  for i in $(seq 1 90); do echo "affix $i"; done >"$work/a.txt"
+  mkdir "$work/out"
+  printf 'old list' >"$work/out/list.txt"
+  local limited=(bash -c 'trap "" XFSZ && ulimit -f 100 && exec "$@"' limited)
+
+  echo "--output FILE"
+  run_cli "${limited[@]}" -- --keywords "$work/k.txt" --affix "$work/a.txt" \
+    --output "$work/out/list.txt"
+  expect_eq "exit status" "$status" 2
+  expect_eq "stderr" "$err" "tamberlo-cli: cannot write $work/out/list.txt: File too large"
+  expect_eq "stdout" "$out" ""
+  expect_eq "old list" "$(cat "$work/out/list.txt")" "old list"
+  expect_eq "output folder" "$(names "$work/out")" "list.txt "
+
+  echo "standard output redirected to a file"
+  "${limited[@]}" "$cli" --keywords "$work/k.txt" --affix "$work/a.txt" \
+    >"$work/out/redirected.txt" 2>"$work/stderr" </dev/null
+  status=$?
+  expect_eq "exit status" "$status" 2
+  err=$(cat "$work/stderr")
+  case $err in
+    "tamberlo-cli: cannot write"*"standard output: File too large") ;;
+    *) fail "stderr: got [$err], expected a write error on standard output: File too large" ;;
+  esac
+}
+
+# --output into a folder the user may not write: as root the run drops to
+# nobody, since root may write anywhere.
+case_output_folder_not_writable() {
+  local as_user=(env)
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "running as root without setpriv"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  printf 'hotel\nmotel\n' >"$work/k.txt"
+  mkdir "$work/locked"
+  printf 'old list' >"$work/locked/list.txt"
+  chmod 0644 "$work/k.txt" "$work/locked/list.txt"
+  chmod 0555 "$work/locked"
+
+  local target
+  for target in list.txt new.txt; do
+    echo "--output locked/$target"
+    run_cli "${as_user[@]}" -- --keywords "$work/k.txt" --output "$work/locked/$target"
+    expect_eq "exit status" "$status" 2
+    expect_eq "stderr" "$err" "tamberlo-cli: cannot write $work/locked/$target: Permission denied"
+    expect_eq "stdout" "$out" ""
+    expect_eq "old list" "$(cat "$work/locked/list.txt")" "old list"
+    expect_eq "locked folder" "$(names "$work/locked")" "list.txt "
+  done
+}
+
+# 10 MB of lines in each input: the 121st line stops the build with its
+# message; nothing is written. The times are reported, not judged.
+case_huge_input_texts() {
+  local small=$work/small.txt
+  printf 'hotel\n' >"$small"
+  yes 'cheap hotel deals downtown' | head -c 10485760 >"$work/lines.txt"
+  yes 'hotel=inn' | head -c 10485760 >"$work/pairs.txt"
+  local rows=(
+    "--keywords|$work/lines.txt|There are too many original keywords (maximum is 120)"
+    "--affix|$work/lines.txt|There are too many original prefix/append word (maximum is 120)"
+    "--substitutions|$work/pairs.txt|There are too many substitutions (maximum is 120)"
+  )
+  local row option file message start
+  for row in "${rows[@]}"; do
+    IFS='|' read -r option file message <<<"$row"
+    start=$(date +%s%N)
+    if [ "$option" = --keywords ]; then
+      run_cli -- --keywords "$file" --all-typos --quoted
+    else
+      run_cli -- --keywords "$small" "$option" "$file" --all-typos --quoted
+    fi
+    echo "10 MB to $option: stopped in $(elapsed_ms "$start") ms"
+    expect_eq "$option exit status" "$status" 1
+    expect_eq "$option stderr" "$err" "$message"
+    expect_eq "$option stdout" "$out" ""
+  done
+}
+
+# Text that is not UTF-8: the file (or standard input) and the offset of the
+# first bad byte named, exit 2, nothing written.
+case_invalid_utf8() {
+  printf 'ok\nhot\xff\n' >"$work/k.txt"
+  printf 'hotel\n' >"$work/good.txt"
+  mkdir "$work/out"
+  printf 'old list' >"$work/out/list.txt"
+
+  run_cli -- --keywords "$work/k.txt" --output "$work/out/list.txt"
+  expect_eq "file: exit status" "$status" 2
+  expect_eq "file: stderr" "$err" \
+    "tamberlo-cli: invalid UTF-8 in $work/k.txt: first bad byte at offset 6"
+  expect_eq "old list" "$(cat "$work/out/list.txt")" "old list"
+  expect_eq "output folder" "$(names "$work/out")" "list.txt "
+
+  printf 'cheap\n\xed\xa0\x80\n' | "$cli" --keywords "$work/good.txt" --affix - \
+    >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  expect_eq "stdin: exit status" "$status" 2
+  expect_eq "stdin: stderr" "$(cat "$work/stderr")" \
+    "tamberlo-cli: invalid UTF-8 in standard input: first bad byte at offset 6"
+  expect_eq "stdin: stdout" "$(cat "$work/stdout")" ""
+}
+
+if ! declare -F "case_$case_name" >/dev/null; then
+  echo "unknown case '$case_name'" >&2
+  exit 2
+fi
+"case_$case_name"
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
