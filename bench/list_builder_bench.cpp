@@ -4,6 +4,9 @@
 // It prints figures only; nothing here passes or fails.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,10 +22,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/combinations.h"
 #include "engine/input_parsing.h"
@@ -100,7 +99,8 @@ std::string WorkingList(const ListRequest& r) {
   const auto affixes = tamberlo::ParseAffixWords(r.affixText, sink);
   const auto substitutions = tamberlo::ParseSubstitutions(r.substitutionsText, sink);
   if (!keywords || !affixes || !substitutions) throw std::runtime_error("bad scenario");
-  auto list = tamberlo::GenerateCombinations(*keywords, *affixes, *substitutions, r.affixMode, sink);
+  auto list =
+      tamberlo::GenerateCombinations(*keywords, *affixes, *substitutions, r.affixMode, sink);
   if (!list) throw std::runtime_error("scenario over the permutation limit");
   return *list;
 }
@@ -161,7 +161,9 @@ void Measure(benchmark::State& state, const std::string& key, Work work) {
     const std::string output = work();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.bytes = static_cast<double>(output.size());
-    figures.lines = output.empty() ? 0.0 : 1.0 + static_cast<double>(std::count(output.begin(), output.end(), '\n'));
+    figures.lines = output.empty()
+                        ? 0.0
+                        : 1.0 + static_cast<double>(std::count(output.begin(), output.end(), '\n'));
     benchmark::DoNotOptimize(output.data());
   }
   figures.seconds = total / static_cast<double>(state.iterations());
@@ -265,9 +267,9 @@ void RegisterAll() {
 
 void PrintSummary() {
   auto& r = Results();
-  std::printf("\n%-18s %12s %10s %8s %10s %8s %10s %10s %9s %11s\n", "scenario",
-              "BuildList ms", "memcpy ms", "x memcpy", "fresh ms", "x fresh", "output MB", "lines",
-              "peak MB", "peak/output");
+  std::printf("\n%-18s %12s %10s %8s %10s %8s %10s %10s %9s %11s\n", "scenario", "BuildList ms",
+              "memcpy ms", "x memcpy", "fresh ms", "x fresh", "output MB", "lines", "peak MB",
+              "peak/output");
   for (const char* name : {"max-all-typos", "max-common-typos", "substitutions"}) {
     if (!r.count(name)) continue;
     const Figures& f = r[name];

@@ -30,7 +30,8 @@ std::string NumberedLines(std::size_t count) {
 
 Lines NumberedList(std::size_t count) {
   Lines lines;
-  for (std::size_t i = 0; i < count; ++i) lines.push_back(std::string("k").append(std::to_string(i)));
+  for (std::size_t i = 0; i < count; ++i)
+    lines.push_back(std::string("k").append(std::to_string(i)));
   return lines;
 }
 
@@ -122,7 +123,8 @@ std::optional<Pairs> AsPairs(const std::optional<std::vector<Substitution>>& lis
 
 std::string NumberedPairs(std::size_t count) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) text.append("k").append(std::to_string(i)).append("=v\r\n");
+  for (std::size_t i = 0; i < count; ++i)
+    text.append("k").append(std::to_string(i)).append("=v\r\n");
   return text;
 }
 
