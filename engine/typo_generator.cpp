@@ -240,16 +240,118 @@ TypoTextBound AllTyposBound(std::string_view listText) {
   return bound;
 }
 
+namespace {
+
+// Writes the pass's text straight into the result. The string is grown a
+// block at a time just ahead of the writes, so the zero fill that resize
+// does lands in cache lines about to be overwritten, and cut back at the end.
+class OutputWriter {
+ public:
+  explicit OutputWriter(std::string& out) : out_(out), used_(out.size()) {}
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+  ~OutputWriter() { out_.resize(used_); }
+
+  // Room for `bytes` more; valid until the next call.
+  char* Room(std::size_t bytes) {
+    if (out_.size() - used_ < bytes) out_.resize(used_ + std::max(bytes, kBlockBytes));
+    return out_.data() + used_;
+  }
+  void Commit(std::size_t bytes) { used_ += bytes; }
+  void Append(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    Commit(text.size());
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  std::string& out_;
+  std::size_t used_;
+};
+
+// Lower-cases an ASCII line into `row` and puts CR LF after it; false, with
+// `row` unspecified, when the line holds a byte of 128 or more.
+bool AsciiRow(std::string_view line, std::string& row) {
+  row.resize(line.size() + kLineEnd.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    if (byte >= 0x80) return false;
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + ('a' - 'A'));
+    row[i] = static_cast<char>(byte);
+  }
+  row[line.size()] = '\r';
+  row[line.size() + 1] = '\n';
+  return true;
+}
+
+// The variants of an ASCII line, written in GenerateTypos' order without a
+// duplicate check, because on one-byte characters none can repeat or equal
+// the base. A neighbour or a swap differs from the base at exactly one
+// position, or two adjacent ones, and the set of positions names the variant;
+// a drop shortens and a double lengthens the line, and two of them, at the
+// first characters of different runs, differ where the earlier one was made.
+// `row` is the base followed by CR LF; returns the number of variants.
+std::size_t AppendAsciiTypos(std::string_view row, OutputWriter& writer) {
+  const std::size_t n = row.size() - kLineEnd.size();
+  const char* base = row.data();
+  std::size_t left = TypoList::kCapacity;
+  for (std::size_t j = 0; j < n && left > 0; ++j) {
+    const auto byte = static_cast<unsigned char>(base[j]);
+    for (const char neighbour : kNeighbourKeys[byte]) {
+      char* at = writer.Room(row.size());
+      std::memcpy(at, base, row.size());
+      at[j] = neighbour;
+      writer.Commit(row.size());
+      if (--left == 0) break;
+    }
+  }
+  for (std::size_t j = 0; j < n && left > 0; ++j) {
+    if (j > 0 && base[j] == base[j - 1]) continue;
+    char* at = writer.Room(row.size() - 1);
+    std::memcpy(at, base, j);
+    std::memcpy(at + j, base + j + 1, row.size() - j - 1);
+    writer.Commit(row.size() - 1);
+    --left;
+  }
+  for (std::size_t j = 0; j + 1 < n && left > 0; ++j) {
+    if (base[j] == base[j + 1]) continue;
+    char* at = writer.Room(row.size());
+    std::memcpy(at, base, row.size());
+    std::swap(at[j], at[j + 1]);
+    writer.Commit(row.size());
+    --left;
+  }
+  for (std::size_t j = 0; j < n && left > 0; ++j) {
+    if (j > 0 && base[j] == base[j - 1]) continue;
+    char* at = writer.Room(row.size() + 1);
+    std::memcpy(at, base, j + 1);
+    std::memcpy(at + j + 1, base + j, row.size() - j);
+    writer.Commit(row.size() + 1);
+    --left;
+  }
+  return TypoList::kCapacity - left;
+}
+
+}  // namespace
+
 std::size_t AppendAllTypos(std::string_view listText, std::string& out) {
   const std::vector<std::string_view> lines = SplitLineViews(listText);
   std::size_t bound = 0;
   for (const std::string_view line : lines) bound += TypoBytesBound(line);
   if (out.capacity() - out.size() < bound) out.reserve(out.size() + bound);
   std::size_t appended = 0;
-  for (const std::string_view line : lines) {
-    GenerateTypos(line, theTypoList);
-    out.append(theTypoList.Text());
-    appended += theTypoList.size();
+  {
+    OutputWriter writer(out);
+    std::string row;
+    for (const std::string_view line : lines) {
+      if (AsciiRow(line, row)) {
+        appended += AppendAsciiTypos(row, writer);
+      } else {
+        GenerateTypos(line, theTypoList);
+        writer.Append(theTypoList.Text());
+        appended += theTypoList.size();
+      }
+    }
   }
   theTypoList.ReleaseLargeBuffers();
   return appended;

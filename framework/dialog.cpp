@@ -161,6 +161,8 @@ void SetFocusPolicyFor(const ControlTemplate& control, QWidget& widget) {
     widget.setFocusPolicy(Qt::NoFocus);
     return;
   }
+  // Without a tab stop a control is left out of Tab, but still takes the focus
+  // when clicked: a clicked tab control then moves between tabs by arrow key.
   const Qt::FocusPolicy policy =
       (control.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus;
   widget.setFocusPolicy(policy);

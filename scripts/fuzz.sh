@@ -43,13 +43,17 @@ for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   work=$build/work/$target
-  mkdir -p "$corpus" "$artifacts" "$work"
+  # The targets' scratch directories go here, so a worker that libFuzzer
+  # kills cannot leave them in /tmp.
+  rm -rf "$work"
+  mkdir -p "$corpus" "$artifacts" "$work/tmp"
   flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096
          -print_final_stats=1 -artifact_prefix="$artifacts/")
   if [ -f "$root/fuzz/dict/$target.dict" ]; then flags+=(-dict="$root/fuzz/dict/$target.dict"); fi
   if [ "$workers" -gt 1 ]; then flags+=(-fork="$workers"); fi
   # Absolute paths throughout: fuzz_cli changes directory while it runs.
-  (cd "$work" && exec "$build/fuzz/$target" "${flags[@]}" "$corpus" "$root/fuzz/corpus/$target") \
+  (cd "$work" && TMPDIR=$work/tmp exec "$build/fuzz/$target" "${flags[@]}" "$corpus" \
+    "$root/fuzz/corpus/$target") \
     >"$build/$target.log" 2>&1 &
   pids+=($!)
 done

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -115,6 +116,9 @@ class DialogCreateListTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(tabs->currentIndex(), shownTab);
     QCOMPARE(h.EditorText(), shownText);
+    // The hidden carrier never lays the list out; a large one would take seconds.
+    FIND_WIDGET(carrier, QLineEdit, h, "clipboardEdit");
+    QVERIFY(carrier->text().isEmpty());
   }
 
   void optionsReachTheList_data() {

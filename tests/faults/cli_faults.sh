@@ -77,28 +77,17 @@ case_out_of_memory() {
   done
 }
 
-# A list bigger than the file-size limit, with SIGXFSZ ignored so that the
-# write fails with EFBIG instead of killing the process.
-case_output_file_too_large() {
+# Standard output redirected to a file that hits the file-size limit, with
+# SIGXFSZ ignored so that the write fails with EFBIG instead of killing the
+# process: a write error, exit 2. (--output under the same limit is a
+# CliBinary test.)
+case_stdout_file_too_large() {
   local i
   for i in $(seq 1 100); do echo "keyword number $i"; done >"$work/k.txt"
   for i in $(seq 1 90); do echo "affix $i"; done >"$work/a.txt"
-  mkdir "$work/out"
-  printf 'old list' >"$work/out/list.txt"
-  local limited=(bash -c 'trap "" XFSZ && ulimit -f 100 && exec "$@"' limited)
-
-  echo "--output FILE"
-  run_cli "${limited[@]}" -- --keywords "$work/k.txt" --affix "$work/a.txt" \
-    --output "$work/out/list.txt"
-  expect_eq "exit status" "$status" 2
-  expect_eq "stderr" "$err" "tamberlo-cli: cannot write $work/out/list.txt: File too large"
-  expect_eq "stdout" "$out" ""
-  expect_eq "old list" "$(cat "$work/out/list.txt")" "old list"
-  expect_eq "output folder" "$(names "$work/out")" "list.txt "
-
-  echo "standard output redirected to a file"
-  "${limited[@]}" "$cli" --keywords "$work/k.txt" --affix "$work/a.txt" \
-    >"$work/out/redirected.txt" 2>"$work/stderr" </dev/null
+  bash -c 'trap "" XFSZ && ulimit -f 100 && exec "$@"' limited \
+    "$cli" --keywords "$work/k.txt" --affix "$work/a.txt" \
+    >"$work/redirected.txt" 2>"$work/stderr" </dev/null
   status=$?
   expect_eq "exit status" "$status" 2
   err=$(cat "$work/stderr")
