@@ -259,5 +259,31 @@ TEST(MakeAllTyposTest, MatchesTheLiteralPassOnARandomList) {
   EXPECT_EQ(MakeAllTypos(list), reference::LiteralMakeAllTypos(list));
 }
 
+// ASCII lines take the pass's fast path, which skips the duplicate table, so
+// they get a comparison of their own: runs, capitals, keys without
+// neighbours, control bytes, and lines long enough to reach the cap.
+TEST(MakeAllTyposTest, MatchesTheLiteralPassOnRandomAsciiLists) {
+  const std::string kAlphabet = "aaqwsAQ12 -.\tx\x01";
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::bernoulli_distribution repeat(0.35);
+  std::uniform_int_distribution<std::size_t> length(0, 12);
+  for (int round = 0; round < 40; ++round) {
+    std::string list;
+    for (int i = 0; i < 60; ++i) {
+      // Now and then a first line long enough to pass the cap.
+      const std::size_t n = i == 0 && round % 10 == 0 ? 700 : length(random);
+      char last = 'a';
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k == 0 || !repeat(random)) last = kAlphabet[pick(random)];
+        list += last;
+      }
+      list += i % 4 == 0 ? "\n" : "\r\n";
+    }
+    SCOPED_TRACE(round);
+    ASSERT_EQ(MakeAllTypos(list), reference::LiteralMakeAllTypos(list));
+  }
+}
+
 }  // namespace
 }  // namespace tamberlo
