@@ -1,8 +1,12 @@
 // The UTF-8 character split and the typo lower-casing against a decoder
 // written the plain way: decode the code point, then reject overlong forms,
 // surrogates and anything above U+10FFFF. The engine checks byte ranges
-// instead; the two must agree on every input. Short inputs also go through
-// the typo generator, whose variants of valid text must stay valid text.
+// instead; the two must agree on every input.
+//
+// The same bytes, as a list text, also go through the all-typos pass: its
+// ASCII fast path must give what the general generator gives line by line
+// (and, on short inputs, what the literal generator gives), and variants of
+// valid text must stay valid text.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +14,21 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input_parsing.h"
 #include "engine/typo_generator.h"
 #include "engine/utf8.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/reference/literal_typos.h"
 
 namespace {
 
 constexpr std::size_t kMaxInput = 4096;
-// GenerateTypos is quadratic in the line; this keeps one run under a millisecond.
-constexpr std::size_t kMaxTypoLine = 48;
+// The literal generator is quadratic in the line, and checking every variant
+// of a long line byte by byte costs more than generating it.
+constexpr std::size_t kMaxLiteralTypos = 48;
+constexpr std::size_t kMaxCheckedLine = 256;
+// Long enough to reach the cap of 5000 variants, short enough to stay fast.
+constexpr std::size_t kMaxTypoInput = 640;
 
 struct Decoded {
   std::size_t length = 0;  // 0: no well-formed sequence starts here
@@ -140,10 +150,8 @@ bool HasAsciiCapital(std::string_view text) {
   return false;
 }
 
-void CheckTypos(std::string_view line) {
+void CheckVariants(std::string_view line, const tamberlo::TypoList& list) {
   const bool valid = ReferenceFindInvalid(line) == std::string_view::npos;
-  tamberlo::TypoList& list = tamberlo::SharedTypoList();
-  tamberlo::GenerateTypos(line, list);
   const std::string base = ReferenceLowerCase(line);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string_view variant = list[i];
@@ -151,6 +159,21 @@ void CheckTypos(std::string_view line) {
     TAMBERLO_FUZZ_CHECK(!HasAsciiCapital(variant));
     // Whole characters only: valid text never yields a split character.
     if (valid) TAMBERLO_FUZZ_CHECK(ReferenceFindInvalid(variant) == std::string_view::npos);
+  }
+}
+
+void CheckTypos(std::string_view listText) {
+  tamberlo::TypoList& list = tamberlo::SharedTypoList();
+  std::string lineByLine;
+  for (const std::string_view line : tamberlo::SplitLineViews(listText)) {
+    tamberlo::GenerateTypos(line, list);
+    TAMBERLO_FUZZ_CHECK(list.size() <= tamberlo::TypoList::kCapacity);
+    if (line.size() <= kMaxCheckedLine) CheckVariants(line, list);
+    lineByLine.append(list.Text());
+  }
+  TAMBERLO_FUZZ_CHECK(tamberlo::MakeAllTypos(listText) == lineByLine);
+  if (listText.size() <= kMaxLiteralTypos) {
+    TAMBERLO_FUZZ_CHECK(lineByLine == tamberlo::reference::LiteralMakeAllTypos(listText));
   }
 }
 
@@ -171,6 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TAMBERLO_FUZZ_CHECK(lower.size() == text.size());
   TAMBERLO_FUZZ_CHECK(lower == ReferenceLowerCase(text));
 
-  if (text.size() <= kMaxTypoLine) CheckTypos(text);
+  if (text.size() <= kMaxTypoInput) CheckTypos(text);
   return 0;
 }
