@@ -7,15 +7,20 @@ namespace tamberlo {
 
 // Splitting on LF and trimming each piece removes every CR that a CR LF to
 // LF replacement would, so the two give the same lines.
+std::string_view TakeLine(std::string_view& rest) {
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = Trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty()) return line;
+  }
+  return {};
+}
+
 std::vector<std::string_view> SplitLineViews(std::string_view text) {
   std::vector<std::string_view> lines;
-  text = Trim(text);
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
-    if (!line.empty()) lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+  for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
+    lines.push_back(line);
   }
   return lines;
 }
@@ -33,7 +38,8 @@ std::optional<std::vector<std::string>> ParseBoundedLines(std::string_view text,
                                                           std::string_view tooManyMessage,
                                                           MessageSink& sink) {
   std::vector<std::string> list;
-  for (const std::string_view line : SplitLineViews(text)) {
+  // Line by line, so a huge text stops at its 121st line without being split whole.
+  for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
     if (list.size() == kMaxListEntries) {
       sink.ShowError(std::string(tooManyMessage));
       return std::nullopt;
@@ -60,7 +66,7 @@ std::optional<std::vector<std::string>> ParseAffixWords(std::string_view text, M
 std::optional<std::vector<Substitution>> ParseSubstitutions(std::string_view text,
                                                             MessageSink& sink) {
   std::vector<Substitution> list;
-  for (const std::string_view line : SplitLineViews(text)) {
+  for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
       // Reported and skipped; it does not count towards the limit.

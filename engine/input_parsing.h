@@ -27,6 +27,12 @@ std::vector<std::string> SplitLines(std::string_view text);
 // allocate per line.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 
+// Takes the next non-blank trimmed line off the front of `rest`, or returns
+// an empty view when none is left; for readers that may stop early, such as
+// a parser at its 120-entry limit.
+//   rest "\r\n a \r\nb"  ->  "a", rest "b"
+std::string_view TakeLine(std::string_view& rest);
+
 // Each returns its list, or nullopt when the build is stopped (the reason has
 // been shown through the sink).
 std::optional<std::vector<std::string>> ParseKeywords(std::string_view text, MessageSink& sink);
