@@ -252,9 +252,13 @@ class OutputWriter {
   OutputWriter& operator=(const OutputWriter&) = delete;
   ~OutputWriter() { out_.resize(used_); }
 
-  // Room for `bytes` more; valid until the next call.
+  // Room for `bytes` more; valid until the next call. A block never runs past
+  // the reserved capacity, which would copy the whole result.
   char* Room(std::size_t bytes) {
-    if (out_.size() - used_ < bytes) out_.resize(used_ + std::max(bytes, kBlockBytes));
+    if (out_.size() - used_ < bytes) {
+      const std::size_t block = std::min(kBlockBytes, out_.capacity() - used_);
+      out_.resize(used_ + std::max(bytes, block));
+    }
     return out_.data() + used_;
   }
   void Commit(std::size_t bytes) { used_ += bytes; }

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <string_view>
-#include <system_error>
+
+#include "framework/module_path.h"
 
 extern char** environ;
 
@@ -67,10 +69,9 @@ class IgnoreSigpipe {
 };
 
 std::filesystem::path HelperPath() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
-  if (error) return {};
-  return exe.parent_path() / kHelperName;
+  const std::string exe = GetModuleFileName();
+  if (exe.empty()) return {};
+  return std::filesystem::path(exe).parent_path() / kHelperName;
 }
 
 // A pipe whose ends sit above the helper's fds 0 to 3, so that moving them

@@ -116,6 +116,11 @@ bool SelectionServer::Run() {
     // A vanished server (or a broken socket) ends us: nobody is left to serve.
     if (xcb_connection_has_error(conn_)) return false;
     if (Done()) break;
+    // The flush may have read events into xcb's queue, where poll cannot see them.
+    if (XcbPtr<xcb_generic_event_t> queued{xcb_poll_for_queued_event(conn_)}) {
+      HandleEvent(*queued);
+      continue;
+    }
 
     pollfd pfd{.fd = fd, .events = POLLIN, .revents = 0};
     const int timeout_ms = transfers_.empty() ? -1 : 1000;
