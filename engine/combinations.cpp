@@ -1,12 +1,11 @@
 #include "engine/combinations.h"
 
 #include "engine/messages.h"
+#include "engine/text.h"
 
 namespace tamberlo {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Calls emit(first, separator, second) for every base line, in list order.
 template <typename Emit>

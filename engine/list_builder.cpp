@@ -14,8 +14,6 @@ namespace tamberlo {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 std::size_t CountLineEnds(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = text.find(kLineEnd); at != std::string_view::npos;

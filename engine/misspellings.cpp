@@ -5,13 +5,13 @@
 
 #include "engine/input_parsing.h"
 #include "engine/read_whole_file.h"
+#include "engine/text.h"
 
 namespace tamberlo {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kArrow = "->";
-constexpr std::string_view kLineEnd = "\r\n";
 
 struct FoundPair {
   std::string_view key;

@@ -4,6 +4,9 @@
 
 namespace tamberlo {
 
+// Every line the engine makes ends with this.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 // The whitespace that trimming removes: space, tab, LF, vertical tab, form
 // feed and CR. Bytes of 128 and above (UTF-8 lead and trail bytes, so also
 // U+00A0) are never whitespace.

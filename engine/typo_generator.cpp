@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "engine/input_parsing.h"
+#include "engine/text.h"
 #include "engine/utf8.h"
 
 namespace tamberlo {
 
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 // Past this, a store that one huge line has grown gives its memory back at
 // the end of the pass instead of holding it for the rest of the run.
