@@ -1,0 +1,38 @@
+#pragma once
+
+// The command line of tamberlo-cli: getopt_long and the checks it cannot make.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/list_builder.h"
+
+namespace tamberlo::cli {
+
+// What one invocation asks for. `request` carries the list options as parsed;
+// its texts and directory are filled in once the files have been read.
+struct Options {
+  ListRequest request;
+  std::optional<std::string> keywordsFile;
+  std::optional<std::string> affixFile;
+  std::optional<std::string> substitutionsFile;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> outputFile;
+  bool lf = false;
+};
+
+enum class Action { kBuild, kHelp, kVersion, kUsageError };
+
+// The text --help prints.
+extern const std::string_view kUsage;
+
+// Parses `args` (args[0] is the program name) into `options`; a usage error
+// has already been reported on `err` when it returns kUsageError.
+//   {"tamberlo-cli", "--keywords", "k.txt", "--mode", "prefix"}
+//       ->  kBuild, keywordsFile "k.txt", request.affixMode PrefixOnly
+Action ParseArguments(const std::vector<std::string>& args, Options& options, std::ostream& err);
+
+}  // namespace tamberlo::cli
