@@ -4,6 +4,7 @@
 // hosts and tests use the same bytes. The odd wordings ("are are",
 // "prefix/append word") are what users have always seen; keep them.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,14 @@ inline constexpr std::string_view kTooManyPermutationsMessage =
 
 // A template for ShowErrorMessage: the path goes in place of "%s".
 inline constexpr std::string_view kUnableToReadFileMessage = "Unable to read file: %s";
+
+// A data file that is not UTF-8 text is not used: its bytes would end up in
+// the list. Shown as "Not valid UTF-8 at byte 17 of file: /opt/x/Misspellings.text".
+inline std::string InvalidUtf8FileMessage(std::string_view path, std::size_t offset) {
+  std::string text = "Not valid UTF-8 at byte ";
+  text.append(std::to_string(offset)).append(" of file: ").append(path);
+  return text;
+}
 
 inline constexpr std::string_view kNotEnoughMemoryMessage =
     "There is not enough memory to create the list";

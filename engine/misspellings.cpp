@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "engine/input_parsing.h"
+#include "engine/messages.h"
 #include "engine/read_whole_file.h"
 #include "engine/text.h"
+#include "engine/utf8.h"
 
 namespace tamberlo {
 namespace {
@@ -161,6 +163,10 @@ std::string MakeCommonTypos(std::string_view listText, std::string_view programD
   if (!file) return {};
   const std::string_view dictionary = std::string_view(*file).substr(0, file->find('\0'));
   if (dictionary.empty()) return {};
+  if (const std::size_t bad = FindInvalidUtf8(dictionary); bad != npos) {
+    sink.ShowError(InvalidUtf8FileMessage(path, bad));
+    return {};
+  }
   return ExpandMisspellings(listText, dictionary);
 }
 

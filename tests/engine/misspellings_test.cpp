@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/messages.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/reference/literal_misspellings.h"
 
@@ -274,6 +275,36 @@ TEST_F(MakeCommonTyposTest, AnUnreadableFileIsReportedOnceWithItsPath) {
     RecordingSink sink;
     EXPECT_EQ(MakeCommonTypos("hotel rooms\r\nhotle", ProgramDirectory(), sink), "");
     EXPECT_EQ(sink.messages, Strings{expectedMessage});
+  }
+}
+
+TEST_F(MakeCommonTyposTest, AFileThatIsNotUtf8IsReportedOnceAndNotUsed) {
+  const struct {
+    std::string name;
+    std::string file;
+    std::string expected = {};
+    std::vector<std::string> messages = {};
+  } cases[] = {
+      {.name = "Latin-1 on a pair line",
+       .file = "Misspellings\r\nhotel->h\xF4tel\r\nhotel->hotle\r\n",
+       .messages = {InvalidUtf8FileMessage(DataFile(), 22)}},
+      {.name = "a lone continuation byte in the title",
+       .file = "Misspell\x80ings\r\nhotel->hotle\r\n",
+       .messages = {InvalidUtf8FileMessage(DataFile(), 8)}},
+      // Nothing after the first NUL is ever used, so it is not checked either.
+      {.name = "bad bytes after a NUL",
+       .file = "\r\nhotel->hotle\r\n\0\xFF\xFE"s,
+       .expected = "hotle rooms\r\n"},
+      {.name = "valid UTF-8 beyond ASCII",
+       .file = "\r\nhotel->h\xC3\xB4tel\r\n",
+       .expected = "h\xC3\xB4tel rooms\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDataFile(c.file);
+    RecordingSink sink;
+    EXPECT_EQ(MakeCommonTypos("hotel rooms", ProgramDirectory(), sink), c.expected);
+    EXPECT_EQ(sink.messages, c.messages);
   }
 }
 
