@@ -3,13 +3,13 @@
 #include <string>
 
 #include "app/list_builder_dlg.h"
-#include "resources/version.h"
+#include "tamberlo_version.h"
 
 namespace tamberlo {
 
 CListBuilderApp theApp;
 
-CListBuilderApp::CListBuilderApp() : CWinApp("Tamberlo", std::string(kFileVersion)) {}
+CListBuilderApp::CListBuilderApp() : CWinApp("Tamberlo", std::string(kVersion)) {}
 
 bool CListBuilderApp::InitInstance() {
   // No 3-D control styling to switch on: the Qt style draws its own.

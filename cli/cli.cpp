@@ -15,6 +15,7 @@
 #include "cli/report.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
+#include "tamberlo_version.h"
 
 namespace tamberlo::cli {
 namespace {
@@ -52,7 +53,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     case Action::kHelp:
       return WriteToStream(kUsage, out, err) ? kExitCreated : kExitError;
     case Action::kVersion:
-      return WriteToStream(std::string(kProgram) + " " + TAMBERLO_VERSION + "\n", out, err)
+      return WriteToStream(std::string(kProgram) + " " + std::string(kVersion) + "\n", out, err)
                  ? kExitCreated
                  : kExitError;
     case Action::kUsageError:
