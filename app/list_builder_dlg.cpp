@@ -7,9 +7,9 @@
 #include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "framework/message_box.h"
-#include "framework/module_path.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
+#include "os/program_path.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 
@@ -109,7 +109,7 @@ void CListBuilderDlg::OnCreateList() {
   request.bracketed = m_bBracketed;
   request.commonTypos = m_bCommonTypos;
   request.allTypos = m_bAllTypos;
-  request.programDirectory = GetFileDirectory(GetModuleFileName());
+  request.programDirectory = GetFileDirectory(os::ExecutablePath());
 
   MessageBoxSink sink;
   BuildOutcome outcome = BuildList(std::move(request), sink);

@@ -13,36 +13,21 @@
 #include <string>
 #include <string_view>
 
-#include "cli/file_descriptor.h"
 #include "cli/report.h"
 #include "engine/utf8.h"
+#include "os/file_descriptor.h"
+#include "os/io.h"
+#include "os/program_path.h"
 
 namespace tamberlo::cli {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Reads until end of file; 0 on success, else the errno of the failure.
-int ReadToEnd(int fd, std::string& text) {
-  constexpr std::size_t kChunk = std::size_t{1} << 16;
-  for (;;) {
-    const std::size_t held = text.size();
-    text.resize(held + kChunk);
-    const ssize_t got = ::read(fd, text.data() + held, kChunk);
-    if (got < 0) {
-      text.resize(held);
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.resize(held + static_cast<std::size_t>(got));
-    if (got == 0) return 0;
-  }
-}
-
 // Regular files, pipes and character devices (/dev/null) are read like cat
 // would; a directory or anything else is refused up front.
 std::optional<std::string> ReadNamedFile(const std::string& file, std::ostream& err) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  os::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     ReportFileError("cannot read", file, std::strerror(errno), err);
     return std::nullopt;
@@ -64,7 +49,7 @@ std::optional<std::string> ReadNamedFile(const std::string& file, std::ostream& 
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     text.reserve(static_cast<std::size_t>(status.st_size) + 1);
   }
-  if (const int error = ReadToEnd(fd.get(), text); error != 0) {
+  if (const int error = os::ReadToEnd(fd.get(), text); error != 0) {
     ReportFileError("cannot read", file, std::strerror(error), err);
     return std::nullopt;
   }
@@ -85,23 +70,6 @@ std::optional<std::string> ReadStream(std::istream& in, std::ostream& err) {
     return std::nullopt;
   }
   return text;
-}
-
-// The directory of the running executable with symlinks resolved, ending in
-// "/"; empty if the kernel will not say.
-std::string ExecutableDirectory() {
-  std::string path(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < path.size()) {
-      path.resize(static_cast<std::size_t>(length));
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -129,7 +97,7 @@ std::optional<std::string> ReadInputText(const std::optional<std::string>& file,
 }
 
 std::string ProgramDirectory(const Options& options) {
-  if (!options.dataDir) return ExecutableDirectory();
+  if (!options.dataDir) return os::ExecutableDirectory();
   std::string directory = *options.dataDir;
   if (!directory.ends_with('/')) directory.push_back('/');
   return directory;

@@ -14,25 +14,12 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/file_descriptor.h"
 #include "cli/report.h"
+#include "os/file_descriptor.h"
+#include "os/io.h"
 
 namespace tamberlo::cli {
 namespace {
-
-// 0 when every byte went out, else the errno of the failure.
-int WriteAll(int fd, std::string_view data) {
-  constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), std::min(data.size(), kMaxWrite));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 // The temporary file beside the target, removed unless it was renamed into place.
 class TemporaryFile {
@@ -121,7 +108,7 @@ bool WriteToStream(std::string_view list, std::ostream& out, std::ostream& err) 
 
 bool WriteToFile(std::string_view list, const std::string& target, std::ostream& err) {
   std::string pattern = TemporaryTemplate(target);
-  FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  os::FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     ReportFileError("cannot write", target, std::strerror(errno), err);
     return false;
@@ -129,7 +116,7 @@ bool WriteToFile(std::string_view list, const std::string& target, std::ostream&
   TemporaryFile temporary(pattern);
   CopyPermissions(fd.get(), target);
 
-  int error = WriteAll(fd.get(), list);
+  int error = os::WriteAll(fd.get(), list);
   // A file system that cannot sync says EINVAL; that is no failure of ours.
   if (error == 0 && ::fsync(fd.get()) != 0 && errno != EINVAL) error = errno;
   if (error == 0 && !fd.Close()) error = errno;

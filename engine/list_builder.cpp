@@ -54,6 +54,13 @@ void AppendMatchTypes(std::string_view list, bool quoted, bool bracketed, std::s
   if (bracketed) AppendDecoratedBlock(list, '[', ']', out);
 }
 
+// The result is reserved once, at its exact size or its upper bound; that is
+// where a list beyond the host's memory budget is refused.
+void ReserveResult(std::string& result, std::size_t size, std::size_t memoryBudget) {
+  if (memoryBudget != 0 && size > memoryBudget) throw std::bad_alloc();
+  result.reserve(size);
+}
+
 // Frees the buffer, which assigning an empty string need not do.
 void Release(std::string& text) { std::string().swap(text); }
 
@@ -81,8 +88,9 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   if (request.allTypos) {
     const TypoTextBound bound = AllTyposBound(*working);
     const std::size_t plainBound = working->size() + bound.bytes;
-    result.reserve(plainBound +
-                   blockCount * DecoratedBlockSize(plainBound, lineEnds + bound.lines));
+    ReserveResult(result,
+                  plainBound + blockCount * DecoratedBlockSize(plainBound, lineEnds + bound.lines),
+                  request.memoryBudget);
     result.append(*working);
     lineEnds += AppendAllTypos(*working, result);
   } else {
@@ -90,7 +98,8 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
     if (request.commonTypos) typos = MakeCommonTypos(*working, request.programDirectory, sink);
     const std::size_t plainSize = working->size() + typos.size();
     lineEnds += CountLineEnds(typos);
-    result.reserve(plainSize + blockCount * DecoratedBlockSize(plainSize, lineEnds));
+    ReserveResult(result, plainSize + blockCount * DecoratedBlockSize(plainSize, lineEnds),
+                  request.memoryBudget);
     result.append(*working).append(typos);
   }
   Release(*working);

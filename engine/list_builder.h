@@ -4,6 +4,7 @@
 // list out. Standard C++ only; hosts talk to it through BuildList and a
 // MessageSink.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ struct ListRequest {
   bool allTypos = false;     // "Add all typos (generates a massive list)"
   // Directory holding "Misspellings.text", ending in "/", or empty.
   std::string programDirectory;
+  // Bytes the finished list may take, 0 for no limit. A list that would not
+  // fit stops the build with the out-of-memory message before it is made,
+  // where an overcommitting system would kill the process later instead.
+  std::size_t memoryBudget = 0;
 };
 
 // When `created` is false the build was stopped, every reason has already

@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "framework/module_path.h"
+#include "os/file_descriptor.h"
+#include "os/io.h"
+#include "os/program_path.h"
 
 extern char** environ;
 
@@ -33,23 +35,6 @@ constexpr std::chrono::milliseconds kWriteStall{5000};
 // trips to the X server.
 constexpr auto kReadyDeadline = std::chrono::seconds(5);
 constexpr int kHelperReadyFd = 3;
-
-// Closes on scope exit; -1 means nothing to close.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Broken pipes must come back as EPIPE instead of killing Tamberlo.
 class IgnoreSigpipe {
@@ -69,21 +54,27 @@ class IgnoreSigpipe {
 };
 
 std::filesystem::path HelperPath() {
-  const std::string exe = GetModuleFileName();
-  if (exe.empty()) return {};
-  return std::filesystem::path(exe).parent_path() / kHelperName;
+  const std::string directory = os::ExecutableDirectory();
+  if (directory.empty()) return {};
+  return std::filesystem::path(directory) / kHelperName;
 }
 
 // A pipe whose ends sit above the helper's fds 0 to 3, so that moving them
 // into place in the child never overwrites one with another.
-bool MakePipe(Fd& read_end, Fd& write_end) {
+bool MakePipe(os::FileDescriptor& read_end, os::FileDescriptor& write_end) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  Fd low_read(fds[0]);
-  Fd low_write(fds[1]);
+  os::FileDescriptor low_read(fds[0]);
+  os::FileDescriptor low_write(fds[1]);
   read_end.Reset(fcntl(fds[0], F_DUPFD_CLOEXEC, 10));
   write_end.Reset(fcntl(fds[1], F_DUPFD_CLOEXEC, 10));
   return read_end.get() >= 0 && write_end.get() >= 0;
+}
+
+// So that a helper that stops reading shows up as a stall, not a hang.
+bool SetNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -130,27 +121,6 @@ pid_t SpawnHelper(const std::filesystem::path& helper, int text_fd, int ready_fd
   return error == 0 ? pid : -1;
 }
 
-// Writes all of `text`, waiting while the pipe is full; false on a broken
-// pipe or a helper that stops reading.
-bool WriteAll(int fd, std::string_view text) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n > 0) {
-      text.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;  // EPIPE: the helper is gone
-    pollfd pfd{.fd = fd, .events = POLLOUT, .revents = 0};
-    const int ready = poll(&pfd, 1, static_cast<int>(kWriteStall.count()));
-    if (ready == 0) return false;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-  return true;
-}
-
 // True once the helper reports that it owns the clipboard.
 bool WaitForReady(int fd) {
   const auto deadline = Clock::now() + kReadyDeadline;
@@ -188,7 +158,7 @@ bool HandOffClipboardText(const std::string& text) {
   const std::filesystem::path helper = HelperPath();
   if (helper.empty() || access(helper.c_str(), X_OK) != 0) return false;
 
-  Fd text_read, text_write, ready_read, ready_write;
+  os::FileDescriptor text_read, text_write, ready_read, ready_write;
   if (!MakePipe(text_read, text_write) || !MakePipe(ready_read, ready_write)) return false;
 
   IgnoreSigpipe ignore_sigpipe;
@@ -198,7 +168,8 @@ bool HandOffClipboardText(const std::string& text) {
   text_read.Reset();
   ready_write.Reset();
 
-  const bool sent = WriteAll(text_write.get(), text);
+  const bool sent =
+      SetNonBlocking(text_write.get()) && os::WriteAll(text_write.get(), text, kWriteStall) == 0;
   text_write.Reset();  // end of the text for the helper
   if (sent && WaitForReady(ready_read.get())) return true;
   EndHelper(pid);

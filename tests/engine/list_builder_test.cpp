@@ -301,6 +301,33 @@ TEST_F(TypoPassTest, TypoLinesAreDecoratedToo) {
   CheckBuild({"all typos, quoted, bracketed", request, true, expected, {}});
 }
 
+ListRequest WithBudget(ListRequest request, std::size_t memoryBudget, bool allTypos = false) {
+  request.memoryBudget = memoryBudget;
+  request.allTypos = allTypos;
+  return request;
+}
+
+// A list beyond the host's budget stops before anything is built; within it,
+// or with no budget, the list is the same as ever.
+TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const ListRequest both = WithMatchTypes(Keywords("a\r\nb"), true, true);
+  const std::string bothList = "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]";
+  RecordingSink typoSink;
+  const std::string typoList = BuildList(WithBudget(Keywords("hotel"), 0, true), typoSink).listText;
+  ASSERT_GT(typoList.size(), 100u);
+  const Messages outOfMemory = {std::string(kNotEnoughMemoryMessage)};
+  const BuildCase cases[] = {
+      {"no budget", WithBudget(both, 0), true, bothList, {}},
+      {"ample budget", WithBudget(both, kMiB), true, bothList, {}},
+      {"the list alone fits, its match types do not", WithBudget(both, 6), false, "", outOfMemory},
+      {"all typos within budget", WithBudget(Keywords("hotel"), kMiB, true), true, typoList, {}},
+      {"all typos beyond budget", WithBudget(Keywords("hotel"), typoList.size() / 2, true), false,
+       "", outOfMemory},
+  };
+  for (const BuildCase& c : cases) CheckBuild(c);
+}
+
 #ifndef TAMBERLO_ASAN
 // Runs one big build with the address space capped at `budget` bytes beyond
 // what the process already maps, and exits 0 only if the outcome is sound:

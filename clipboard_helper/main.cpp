@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "framework/clipboard_helper/selection_server.h"
+#include "clipboard_helper/selection_server.h"
+#include "os/io.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// Appending keeps untouched capacity out of memory; with the right size
-// reserved, a 300 MB list costs 300 MB.
+// With the right size reserved, a list of hundreds of megabytes is read
+// into one buffer of its size.
 std::optional<std::string> ReadAll(int fd, std::size_t expected_size) {
   std::string text;
   try {
@@ -68,16 +68,7 @@ std::optional<std::string> ReadAll(int fd, std::size_t expected_size) {
   } catch (const std::exception&) {
     // A size we cannot reserve is only a hint; grow as we read.
   }
-  std::vector<char> buffer(std::size_t{1} << 16);
-  for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
+  if (tamberlo::os::ReadToEnd(fd, text) != 0) return std::nullopt;
   return text;
 }
 

@@ -1,4 +1,4 @@
-#include "framework/clipboard_helper/selection_server.h"
+#include "clipboard_helper/selection_server.h"
 
 #include <poll.h>
 #include <unistd.h>
