@@ -1,7 +1,8 @@
 #include "app/list_builder_app.h"
 
-#include <string>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/list_builder_dlg.h"
 #include "tamberlo_version.h"
 
@@ -9,7 +10,11 @@ namespace tamberlo {
 
 CListBuilderApp theApp;
 
-CListBuilderApp::CListBuilderApp() : CWinApp("Tamberlo", std::string(kVersion)) {}
+CListBuilderApp::CListBuilderApp() : CWinApp("Tamberlo", "tamberlo", kVersion) {}
+
+std::optional<int> CListBuilderApp::ProcessCommandLine(std::span<const std::string_view> args) {
+  return RunCommandLine(args, m_strVersion, std::cout, std::cerr);
+}
 
 bool CListBuilderApp::InitInstance() {
   // No 3-D control styling to switch on: the Qt style draws its own.

@@ -9,6 +9,7 @@ class CListBuilderApp : public framework::CWinApp {
  public:
   CListBuilderApp();
 
+  std::optional<int> ProcessCommandLine(std::span<const std::string_view> args) override;
   bool InitInstance() override;
 };
 

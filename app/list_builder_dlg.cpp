@@ -3,15 +3,16 @@
 #include <array>
 #include <utility>
 
+#include "app/file_directory.h"
+#include "app/messages.h"
 #include "app/place_lists.h"
 #include "engine/list_builder.h"
-#include "engine/messages.h"
 #include "framework/message_box.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
 #include "os/program_path.h"
 #include "resources/control_ids.h"
-#include "resources/dialog_template.h"
+#include "resources/list_builder_dialog.h"
 
 namespace tamberlo {
 
@@ -28,11 +29,6 @@ class MessageBoxSink final : public MessageSink {
 };
 
 }  // namespace
-
-std::string GetFileDirectory(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
 
 CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
     : CDialog(ListBuilderDialogTemplate(), pParent),

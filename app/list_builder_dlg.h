@@ -15,10 +15,6 @@
 
 namespace tamberlo {
 
-// Shown instead of the success message when the clipboard did not take the
-// list.
-inline constexpr std::string_view kUnableToCopyMessage = "Unable to copy the list to the clipboard";
-
 class CListBuilderDlg : public framework::CDialog {
  public:
   explicit CListBuilderDlg(framework::CWnd* pParent = nullptr);
@@ -53,9 +49,5 @@ class CListBuilderDlg : public framework::CDialog {
   framework::HICON m_hIcon = nullptr;
   framework::CBrush m_brushWhite;
 };
-
-// Everything up to and including the last "/" of `path`, or empty.
-//   "/usr/lib/tamberlo/tamberlo" -> "/usr/lib/tamberlo/"
-std::string GetFileDirectory(std::string_view path);
 
 }  // namespace tamberlo

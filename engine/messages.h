@@ -1,8 +1,8 @@
 #pragma once
 
-// Every text the engine shows, and the dialog's success text, in one place so
-// hosts and tests use the same bytes. The odd wordings ("are are",
-// "prefix/append word") are what users have always seen; keep them.
+// Every text the engine shows, in one place so hosts and tests use the same
+// bytes. The odd wordings ("are are", "prefix/append word") are what users
+// have always seen; keep them.
 
 #include <cstddef>
 #include <string>
@@ -53,9 +53,5 @@ inline std::string InvalidUtf8FileMessage(std::string_view path, std::size_t off
 
 inline constexpr std::string_view kNotEnoughMemoryMessage =
     "There is not enough memory to create the list";
-
-// Shown by the host, with the information icon, once the list is copied.
-inline constexpr std::string_view kListCreatedMessage =
-    "New list has been created and copied to the Windows Clipboard";
 
 }  // namespace tamberlo

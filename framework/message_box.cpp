@@ -40,7 +40,7 @@ QMessageBox::Icon IconOf(MessageBoxKind kind) {
 
 QString Caption() {
   const CWinApp* app = AfxGetApp();
-  return app != nullptr ? detail::ToQString(app->m_pszAppName)
+  return app != nullptr ? QString::fromUtf8(app->m_pszAppName)
                         : QCoreApplication::applicationName();
 }
 

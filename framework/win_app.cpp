@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "framework/clipboard.h"
 #include "framework/clipboard_handoff.h"
@@ -21,13 +24,17 @@ CWinApp*& TheApp() {
 
 }  // namespace
 
-CWinApp::CWinApp(std::string appName, std::string version)
-    : m_pszAppName(std::move(appName)), m_strVersion(std::move(version)) {
+CWinApp::CWinApp(const char* appName, const char* exeName, std::string_view version)
+    : m_pszAppName(appName), m_pszExeName(exeName), m_strVersion(version) {
   TheApp() = this;
 }
 
 CWinApp::~CWinApp() {
   if (TheApp() == this) TheApp() = nullptr;
+}
+
+std::optional<int> CWinApp::ProcessCommandLine(std::span<const std::string_view> /*args*/) {
+  return std::nullopt;
 }
 
 bool CWinApp::InitInstance() { return true; }
@@ -48,15 +55,17 @@ CWinApp* AfxGetApp() { return TheApp(); }
 int RunApplication(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return 1;
+  const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  if (const std::optional<int> status = app->ProcessCommandLine(args)) return *status;
   // Qt aborts with a core dump when it cannot reach a display.
   if (const std::string problem = detail::PrepareDisplay(); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::fprintf(stderr, "%s: cannot open the display: %s\n", app->m_pszExeName, problem.c_str());
     return 1;
   }
   QApplication qtApp(argc, argv);
-  QCoreApplication::setApplicationName(detail::ToQString(app->m_pszAppName));
+  QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
   QCoreApplication::setApplicationVersion(detail::ToQString(app->m_strVersion));
-  QGuiApplication::setDesktopFileName(QStringLiteral("tamberlo"));
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszExeName));
   QApplication::setFont(detail::DialogFont({}, 8));
 
   if (app->InitInstance()) QApplication::exec();

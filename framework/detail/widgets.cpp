@@ -124,7 +124,7 @@ std::string PrepareDisplay() {
     }
     if (reason.empty()) return {};
   }
-  return "tamberlo: cannot open the display: " + reason;
+  return reason;
 }
 
 }  // namespace tamberlo::framework::detail

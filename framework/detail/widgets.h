@@ -23,7 +23,7 @@ QFont DialogFont(std::string_view face, int pointSize);
 
 QIcon IconFor(HICON icon);
 
-// Empty when a display can be reached; otherwise the one line to print.
+// Empty when a display can be reached; otherwise why not, for one line.
 // Points Qt at X11 unless the user chose a platform, since the clipboard
 // hand-off is X11's.
 std::string PrepareDisplay();

@@ -1,4 +1,4 @@
-#include "resources/dialog_template.h"
+#include "resources/list_builder_dialog.h"
 
 #include "resources/control_ids.h"
 
