@@ -1,0 +1,83 @@
+#include "platforms/duplicate_filter.h"
+
+#include <bit>
+#include <functional>
+
+#include "engine/text.h"
+#include "engine/utf8.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+// The low 16 bits of a slot hold the top 16 bits of the hash, so most
+// probes that meet another keyword are settled without reading the list.
+constexpr int kTagBits = 16;
+constexpr std::uint64_t kTagMask = (std::uint64_t{1} << kTagBits) - 1;
+
+std::uint64_t TagOf(std::size_t hash) {
+  return static_cast<std::uint64_t>(hash >> (sizeof(std::size_t) * 8 - kTagBits)) & kTagMask;
+}
+
+std::size_t TableSizeFor(std::size_t lines) {
+  // At most half full, so probe runs stay short.
+  return std::bit_ceil(std::max<std::size_t>(16, lines * 2));
+}
+
+}  // namespace
+
+DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLines)
+    : list_(list), slots_(TableSizeFor(expectedLines), 0) {}
+
+std::size_t DuplicateFilter::HashOf(Keyword keyword) {
+  LowerCaseForTypos(keyword.text, lowered_);
+  return std::hash<std::string_view>{}(lowered_) ^
+         (static_cast<std::size_t>(keyword.matchType) * 0x9E3779B97F4A7C15u);
+}
+
+Keyword DuplicateFilter::KeywordAt(std::uint64_t slot) const {
+  const std::size_t start = static_cast<std::size_t>((slot >> kTagBits) - 1);
+  std::string_view rest = list_.substr(start);
+  rest = rest.substr(0, rest.find('\n'));
+  return ParseKeywordLine(rest);
+}
+
+// `lowered_` holds the lower-cased text of `keyword`.
+bool DuplicateFilter::SameAsLowered(Keyword stored, Keyword keyword) {
+  if (stored.matchType != keyword.matchType || stored.text.size() != keyword.text.size()) {
+    return false;
+  }
+  LowerCaseForTypos(stored.text, scratch_);
+  return scratch_ == lowered_;
+}
+
+bool DuplicateFilter::IsFirst(std::string_view line) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const Keyword keyword = ParseKeywordLine(line);
+  const std::size_t hash = HashOf(keyword);
+  const std::uint64_t tag = TagOf(hash);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) {
+      const auto offset = static_cast<std::uint64_t>(line.data() - list_.data());
+      slots_[at] = ((offset + 1) << kTagBits) | tag;
+      ++used_;
+      return true;
+    }
+    if ((slot & kTagMask) == tag && SameAsLowered(KeywordAt(slot), keyword)) return false;
+  }
+}
+
+void DuplicateFilter::Grow() {
+  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t at = HashOf(KeywordAt(slot)) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+}  // namespace tamberlo::platforms

@@ -1,0 +1,182 @@
+#include "platforms/export.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+#include "platforms/duplicate_filter.h"
+#include "platforms/writers.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+std::optional<DropReason> ReasonFor(KeywordProblem problem) {
+  switch (problem) {
+    case KeywordProblem::Empty:
+      return DropReason::Empty;
+    case KeywordProblem::TooLong:
+      return DropReason::TooLong;
+    case KeywordProblem::TooManyWords:
+      return DropReason::TooManyWords;
+    case KeywordProblem::CharacterNotAccepted:
+      return DropReason::CharacterNotAccepted;
+    case KeywordProblem::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Platform> TargetPlatform(const ExportOptions& options) {
+  if (const auto platform = PlatformOf(options.format)) return platform;
+  return options.check;
+}
+
+std::size_t CountLines(std::string_view list) {
+  return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
+}
+
+// Enough for the usual list in one allocation: every keyword's own bytes
+// plus what each record adds around them.
+std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOptions& options) {
+  constexpr std::size_t kRecordFrame = 48;  // type, status, commas, criterion, line end
+  constexpr std::size_t kHeaders = 160;
+  if (options.format == ExportFormat::KeywordList) return list.size() + lines;
+  const std::size_t names = options.campaign.size() + options.adGroup.size();
+  return list.size() + kHeaders + lines * (names + kRecordFrame);
+}
+
+class Exporter {
+ public:
+  Exporter(std::string_view list, const ExportOptions& options, std::string& out,
+           std::string* rejected)
+      : options_(options),
+        target_(TargetPlatform(options)),
+        names_{options.campaign, options.adGroup},
+        out_(out),
+        rejected_(rejected) {
+    const std::size_t lines = CountLines(list);
+    if (options.removeDuplicates) duplicates_.emplace(list, lines);
+    out_.reserve(out_.size() + OutputBound(list, lines, options));
+  }
+
+  void Begin() {
+    if (options_.format == ExportFormat::GoogleAdsEditor) {
+      AppendGoogleAdsEditorHeader(out_, options_.lineEnd);
+    } else if (options_.format == ExportFormat::MicrosoftAdvertising) {
+      AppendMicrosoftBulkHeader(out_, options_.lineEnd);
+    }
+    if (rejected_ != nullptr) rejected_->append("Keyword\tMatch Type\tReason\n");
+  }
+
+  void Take(std::string_view line) {
+    const Keyword keyword = ParseKeywordLine(line);
+    if (const auto reason = ReasonToDrop(line, keyword)) {
+      Drop(keyword, *reason);
+    } else {
+      Write(keyword);
+    }
+  }
+
+  const ExportResult& result() const { return result_; }
+
+ private:
+  std::optional<DropReason> ReasonToDrop(std::string_view line, Keyword keyword) {
+    if (options_.check) {
+      if (const auto reason = ReasonFor(CheckKeyword(keyword.text, *options_.check))) {
+        return reason;
+      }
+    }
+    if (options_.negative && keyword.matchType == MatchType::Broad &&
+        target_ == Platform::MicrosoftAdvertising) {
+      return DropReason::BroadNegative;
+    }
+    // Last, so the filter remembers only keywords that are written.
+    if (duplicates_ && !duplicates_->IsFirst(line)) return DropReason::Duplicate;
+    return std::nullopt;
+  }
+
+  void Write(Keyword keyword) {
+    switch (options_.format) {
+      case ExportFormat::KeywordList:
+        if (result_.written != 0) out_.append(options_.lineEnd);
+        AppendListLine(out_, keyword, options_.negative);
+        break;
+      case ExportFormat::GoogleAdsEditor:
+        AppendGoogleAdsEditorRow(out_, names_, keyword, options_.negative, options_.lineEnd);
+        break;
+      case ExportFormat::MicrosoftAdvertising:
+        AppendMicrosoftBulkRow(out_, names_, keyword, options_.negative, options_.lineEnd);
+        break;
+    }
+    ++result_.written;
+  }
+
+  void Drop(Keyword keyword, DropReason reason) {
+    ++result_.dropped[static_cast<std::size_t>(reason)];
+    if (rejected_ == nullptr) return;
+    // A tab inside a keyword would shift the columns of the rejected file.
+    const std::size_t start = rejected_->size();
+    rejected_->append(keyword.text);
+    std::replace(rejected_->begin() + static_cast<std::ptrdiff_t>(start), rejected_->end(), '\t',
+                 ' ');
+    rejected_->append("\t")
+        .append(MatchTypeName(keyword.matchType))
+        .append("\t")
+        .append(DropReasonText(reason))
+        .append("\n");
+  }
+
+  const ExportOptions& options_;
+  const std::optional<Platform> target_;
+  const AdGroupNames names_;
+  std::string& out_;
+  std::string* rejected_;
+  std::optional<DuplicateFilter> duplicates_;
+  ExportResult result_;
+};
+
+}  // namespace
+
+std::optional<Platform> PlatformOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::GoogleAdsEditor:
+      return Platform::GoogleAds;
+    case ExportFormat::MicrosoftAdvertising:
+      return Platform::MicrosoftAdvertising;
+    case ExportFormat::KeywordList:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string_view DropReasonText(DropReason reason) {
+  switch (reason) {
+    case DropReason::Empty:
+      return "empty";
+    case DropReason::TooLong:
+      return "too long";
+    case DropReason::TooManyWords:
+      return "too many words";
+    case DropReason::CharacterNotAccepted:
+      return "character not accepted";
+    case DropReason::BroadNegative:
+      return "broad negative not accepted";
+    case DropReason::Duplicate:
+      break;
+  }
+  return "duplicate";
+}
+
+std::size_t ExportResult::DroppedTotal() const {
+  return std::accumulate(dropped.begin(), dropped.end(), std::size_t{0});
+}
+
+ExportResult ExportList(std::string_view list, const ExportOptions& options, std::string& out,
+                        std::string* rejected) {
+  Exporter exporter(list, options, out, rejected);
+  exporter.Begin();
+  ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
+  return exporter.result();
+}
+
+}  // namespace tamberlo::platforms

@@ -1,0 +1,46 @@
+#pragma once
+
+// The three forms a list leaves in: the list's own lines, a Google Ads Editor
+// import file and a Microsoft Advertising bulk file. Each appends to one
+// growing string; `lineEnd` ends every CSV record and separates list lines.
+
+#include <string>
+#include <string_view>
+
+#include "platforms/keyword_line.h"
+
+namespace tamberlo::platforms {
+
+// Where a keyword goes in an editor file.
+struct AdGroupNames {
+  std::string_view campaign;
+  std::string_view adGroup;
+};
+
+// A list line: "kw", "\"kw\"" or "[kw]", after a "-" for a negative. No line
+// end; the caller separates lines.
+//   {"a b", Exact}, negative  ->  "-[a b]"
+void AppendListLine(std::string& out, Keyword keyword, bool negative);
+
+// One CSV field, in double quotes (inner ones doubled) when it holds a comma,
+// a quote, CR or LF, as RFC 4180 has it.
+//   "a,b"  ->  "\"a,b\""       "say \"hi\""  ->  "\"say \"\"hi\"\"\""
+void AppendCsvField(std::string& out, std::string_view field);
+
+// Google Ads Editor: UTF-8 without a byte order mark.
+//   Campaign,Ad group,Keyword,Criterion Type
+//   Hotels,Boston,cheap hotels,Negative Phrase
+void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd);
+void AppendGoogleAdsEditorRow(std::string& out, AdGroupNames names, Keyword keyword, bool negative,
+                              std::string_view lineEnd);
+
+// Microsoft Advertising bulk file: a byte order mark (the platform needs it to
+// read UTF-8), the header, the Format Version record, then the keywords.
+//   Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,Match Type,Bid,Name
+//   Format Version,,,,,,,,,,,6.0
+//   Keyword,Active,,,Hotels,Boston,,,cheap hotels,Phrase,,
+void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd);
+void AppendMicrosoftBulkRow(std::string& out, AdGroupNames names, Keyword keyword, bool negative,
+                            std::string_view lineEnd);
+
+}  // namespace tamberlo::platforms
