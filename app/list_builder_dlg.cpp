@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/file_directory.h"
+#include "app/list_summary.h"
 #include "app/messages.h"
 #include "app/place_lists.h"
 #include "engine/list_builder.h"
@@ -54,6 +55,7 @@ void CListBuilderDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_CBIndex(pDX, IDC_AFFIX_MODE, m_nAffixMode);
   DDX_Check(pDX, IDC_COMMON_TYPOS, m_bCommonTypos);
   DDX_Check(pDX, IDC_ALL_TYPOS, m_bAllTypos);
+  DDX_Control(pDX, IDC_STATUS, m_staticStatus);
 }
 
 bool CListBuilderDlg::OnInitDialog() {
@@ -107,15 +109,19 @@ void CListBuilderDlg::OnCreateList() {
   request.allTypos = m_bAllTypos;
   request.programDirectory = GetFileDirectory(os::ExecutablePath());
 
+  // The status line speaks of what the clipboard holds from us, or of nothing.
+  m_staticStatus.SetWindowText({});
   MessageBoxSink sink;
   BuildOutcome outcome = BuildList(std::move(request), sink);
   if (!outcome.created) return;
 
+  std::string summary = ListSummary(outcome.listText);
   m_editClipboard.SetWindowText(std::move(outcome.listText));
   m_editClipboard.SetSel(0, -1);
   m_editClipboard.ScrollCaret();
   // Never claim a copy that did not happen.
   if (m_editClipboard.Copy()) {
+    m_staticStatus.SetWindowText(std::move(summary));
     AfxMessageBox(kListCreatedMessage, MB_ICONINFORMATION);
   } else {
     AfxMessageBox(kUnableToCopyMessage, MB_ICONHAND);

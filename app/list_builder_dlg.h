@@ -46,6 +46,7 @@ class CListBuilderDlg : public framework::CDialog {
   bool m_bAllTypos = false;
   framework::CEdit m_editClipboard;
   framework::CTabCtrl m_tabCtrl;
+  framework::CWnd m_staticStatus;  // the line under the controls
   framework::HICON m_hIcon = nullptr;
   framework::CBrush m_brushWhite;
 };

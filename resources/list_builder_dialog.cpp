@@ -94,6 +94,9 @@ constexpr ControlTemplate kControls[] = {
      BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
      "allTyposCheck",
      {}},
+    // Our addition, one row below the original controls, which keep their
+    // places: what the last Create List put on the clipboard.
+    {IDC_STATUS, ControlKind::Static, "", {7, 235, 232, 8}, SS_LEFT | WS_VISIBLE, "statusText", {}},
 };
 
 constexpr DialogTemplate kListBuilderDialog = {
@@ -101,7 +104,7 @@ constexpr DialogTemplate kListBuilderDialog = {
     "Tamberlo",
     "MS Sans Serif",
     8,
-    {0, 0, 246, 238},
+    {0, 0, 246, 250},  // 238 high before the status line
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
     WS_EX_APPWINDOW,
     kControls,

@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
 #include <string>
 
+#include "app/list_summary.h"
 #include "framework/clipboard.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
@@ -251,6 +253,74 @@ class DialogCreateListTest : public QObject {
     QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
     QCOMPARE(h.Boxes().Shown()[0].text, std::string("Unable to copy the list to the clipboard"));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  void statusLineTellsWhatTheClipboardHolds() {
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(status, QLabel, h, "statusText");
+    QCOMPARE(status->text(), QString());
+
+    h.PasteIntoEditor(QStringLiteral("hotel\nmotel"));
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(status->text(), QStringLiteral("2 keywords, 12 bytes on the clipboard"));
+    QCOMPARE(h.Boxes().Shown().back().text, std::string(kListCreated));
+
+    // A stopped build clears it: the clipboard still holds the old list, but
+    // the line would read as if it came from this build.
+    h.PasteIntoEditor(Lines("k", 121));
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(status->text(), QString());
+
+    h.PasteIntoEditor(QStringLiteral("caf\u00E9"));
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(status->text(), QStringLiteral("1 keyword, 5 bytes on the clipboard"));
+
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    tamberlo::framework::SetClipboardRefusesForTesting(true);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(status->text(), QString());
+  }
+
+  void sizesAreInDecimalUnits_data() {
+    QTest::addColumn<quint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](quint64 bytes, const char* shown) {
+      QTest::addRow("%llu", static_cast<unsigned long long>(bytes))
+          << bytes << QString::fromLatin1(shown);
+    };
+    row(0, "0 bytes");
+    row(1, "1 byte");
+    row(999, "999 bytes");
+    row(1'000, "1.0 KB");
+    row(1'049, "1.0 KB");
+    row(1'050, "1.1 KB");
+    row(9'949, "9.9 KB");
+    row(9'950, "10 KB");  // rounds up to ten: whole numbers from there
+    row(999'499, "999 KB");
+    row(999'500, "1.0 MB");  // 1,000 KB is shown as the next unit
+    row(285'965'000, "286 MB");
+    row(4'200'000'000, "4.2 GB");
+    row(12'345'678'901'234, "12,346 GB");  // no unit above GB
+  }
+
+  void sizesAreInDecimalUnits() {
+    QFETCH(quint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(tamberlo::FormatSize(bytes)), shown);
+  }
+
+  void keywordCountsAreGroupedByThousands() {
+    QCOMPARE(tamberlo::GroupThousands(0), std::string("0"));
+    QCOMPARE(tamberlo::GroupThousands(999), std::string("999"));
+    QCOMPARE(tamberlo::GroupThousands(1'000), std::string("1,000"));
+    QCOMPARE(tamberlo::GroupThousands(10'438'425), std::string("10,438,425"));
+    // Lines are counted by their CR LF separators, none after the last.
+    QCOMPARE(tamberlo::ListSummary("a\r\nb\r\nc"),
+             std::string("3 keywords, 7 bytes on the clipboard"));
   }
 
   void theClipboardHoldsUtf8TextWithCrLf() {

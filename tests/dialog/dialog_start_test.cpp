@@ -145,6 +145,7 @@ class DialogStartTest : public QObject {
     row("affixModeLabel", {7, 157, 46, 8}, Fit::WiderLabel);
     row("commonTyposCheck", {7, 193, 129, 10}, Fit::WiderLabel);
     row("allTyposCheck", {7, 204, 137, 10}, Fit::WiderLabel);
+    row("statusText", {7, 235, 232, 8}, Fit::Exact);  // our row below the original ones
   }
 
   void placesEveryControlAtItsTemplateRectangle() {
@@ -193,7 +194,7 @@ class DialogStartTest : public QObject {
         break;
     }
 
-    QCOMPARE(window->size(), QSize(toX(246), toY(238)));
+    QCOMPARE(window->size(), QSize(toX(246), toY(250)));
   }
 
   void tabMovesFocusInTemplateOrder() {

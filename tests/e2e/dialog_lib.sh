@@ -122,7 +122,7 @@ expected_list() {
   "$TAMBERLO_CLI_BIN" "$@" >"$out" || fail "tamberlo-cli $* failed"
 }
 
-# Dialog units to pixels, from the window's own size (246 x 238 units).
+# Dialog units to pixels, from the window's own size (246 x 250 units).
 window_size() {
   local geometry
   geometry=$(xdotool getwindowgeometry "$MAIN_WID" | awk '/Geometry:/ { print $2 }')
@@ -130,7 +130,7 @@ window_size() {
   WIN_H=${geometry#*x}
 }
 du_x() { echo $(($1 * WIN_W / 246)); }
-du_y() { echo $(($1 * WIN_H / 238)); }
+du_y() { echo $(($1 * WIN_H / 250)); }
 
 # select_tab N: clicks the first tab, at the left end of the tab control
 # (7, 7 in dialog units) where it is whatever the label widths, moves to tab N

@@ -1,0 +1,28 @@
+#pragma once
+
+// The status line under the controls after a list is made: how many keywords
+// and how large, so a user can tell forty keywords from ten million.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamberlo {
+
+// `count` with a comma between groups of three digits.
+//   0 -> "0", 10438425 -> "10,438,425"
+std::string GroupThousands(std::uint64_t count);
+
+// A size in decimal units, as desktops show file sizes: bytes below 1,000,
+// then KB, MB and GB of 1,000, 1,000,000 and 1,000,000,000 bytes. One decimal
+// below 10 of a unit, whole numbers above; halves round up, and a figure that
+// rounds to 1,000 moves on to the next unit.
+//   1 -> "1 byte", 999 -> "999 bytes", 1500 -> "1.5 KB", 285965000 -> "286 MB",
+//   999999 -> "1.0 MB"
+std::string FormatSize(std::uint64_t bytes);
+
+// For a list as it goes to the clipboard, lines separated by CR LF.
+//   "a\r\nb" -> "2 keywords, 4 bytes on the clipboard"
+std::string ListSummary(std::string_view listText);
+
+}  // namespace tamberlo
