@@ -15,6 +15,7 @@
 #include "cli/report.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
+#include "os/memory_budget.h"
 #include "tamberlo_version.h"
 
 namespace tamberlo::cli {
@@ -43,6 +44,9 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   request.affixText = std::move(*affix);
   request.substitutionsText = std::move(*substitutions);
   request.programDirectory = ProgramDirectory(options);
+  // Linux would let the list's reserve succeed and kill us later, under a
+  // memory cgroup say; asking first turns that into the out-of-memory message.
+  request.memoryBudget = os::MemoryBudget();
   return true;
 }
 

@@ -175,6 +175,65 @@ case_invalid_utf8() {
   expect_eq "stdin: stdout" "$(cat "$work/stdout")" ""
 }
 
+# make_memory_cgroup BYTES: a memory cgroup below our own with that limit, in
+# $cgroup; a cgroup v2 child where the memory controller can be had, else a v1
+# one. Fails where we may create neither.
+make_memory_cgroup() {
+  local bytes=$1 own mount
+  own=$(sed -n 's/^0:://p' /proc/self/cgroup)
+  mount=$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)
+  if [ -n "$own" ] && [ -n "$mount" ] && grep -qw memory "$mount$own/cgroup.controllers" 2>/dev/null; then
+    grep -qw memory "$mount$own/cgroup.subtree_control" ||
+      echo +memory >"$mount$own/cgroup.subtree_control" 2>/dev/null
+    cgroup=$mount$own/tamberlo-test-$$
+    if mkdir "$cgroup" 2>/dev/null; then
+      echo "$bytes" >"$cgroup/memory.max" 2>/dev/null && echo "$bytes" >"$cgroup/memory.swap.max" 2>/dev/null
+      [ -f "$cgroup/memory.max" ] && [ "$(cat "$cgroup/memory.max")" = "$bytes" ] && return 0
+      rmdir "$cgroup"
+    fi
+  fi
+  own=$(sed -n 's/^[0-9]*:\([^:]*,\)\{0,1\}memory\(,[^:]*\)\{0,1\}://p' /proc/self/cgroup)
+  mount=$(awk '$9 == "cgroup" && $NF ~ /(^|,)memory(,|$)/ { print $5; exit }' /proc/self/mountinfo)
+  [ -n "$own" ] && [ -n "$mount" ] || return 1
+  cgroup=$mount${own%/}/tamberlo-test-$$
+  mkdir "$cgroup" 2>/dev/null || return 1
+  if echo "$bytes" >"$cgroup/memory.limit_in_bytes" 2>/dev/null; then
+    [ ! -f "$cgroup/memory.memsw.limit_in_bytes" ] || echo "$bytes" >"$cgroup/memory.memsw.limit_in_bytes" 2>/dev/null
+    return 0
+  fi
+  rmdir "$cgroup"
+  return 1
+}
+
+# In a 256 MiB memory cgroup, the largest all-typos list does not fit. The
+# system would let its reserve succeed and kill the process once the pages
+# are touched; the CLI asks first and gives the engine's message, exit 1,
+# nothing written. A small list in the same cgroup is still made.
+case_memory_cgroup() {
+  [ -f "$bench/keywords.txt" ] || skip "benchmark inputs not found in $bench"
+  cgroup=""
+  make_memory_cgroup $((256 * 1024 * 1024)) || skip "no memory cgroup may be created here"
+  trap 'rmdir "$cgroup" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+  local in_cgroup=(bash -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' in_cgroup "$cgroup")
+  mkdir "$work/out"
+  printf 'old list' >"$work/out/list.txt"
+  local target
+  for target in - "$work/out/list.txt"; do
+    echo "cgroup of 256 MiB, --output $target"
+    run_cli "${in_cgroup[@]}" -- --keywords "$bench/keywords.txt" \
+      --affix "$bench/affixes-cities.txt" --all-typos --quoted --bracketed --output "$target"
+    expect_eq "exit status" "$status" 1
+    expect_eq "stderr" "$err" "There is not enough memory to create the list"
+    expect_eq "stdout" "$out" ""
+    expect_eq "old list" "$(cat "$work/out/list.txt")" "old list"
+    expect_eq "output folder" "$(names "$work/out")" "list.txt "
+  done
+  printf 'hotel\nmotel\n' >"$work/k.txt"
+  run_cli "${in_cgroup[@]}" -- --keywords "$work/k.txt" --all-typos
+  expect_eq "small list: exit status" "$status" 0
+  expect_eq "small list: stderr" "$err" ""
+}
+
 if ! declare -F "case_$case_name" >/dev/null; then
   echo "unknown case '$case_name'" >&2
   exit 2
