@@ -12,6 +12,7 @@
 #include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/platform_step.h"
 #include "cli/report.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
@@ -72,7 +73,16 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   BuildOutcome outcome = BuildList(std::move(options.request), sink);
   if (!outcome.created) return kExitStopped;
 
-  if (options.lf) UseLfLineBreaks(outcome.listText);
+  std::string rejected;
+  if (WantsPlatformStep(options)) {
+    ApplyPlatformStep(options, outcome.listText, rejected, err);
+  } else if (options.lf) {
+    UseLfLineBreaks(outcome.listText);
+  }
+  // The rejected keywords first: when they cannot be written, neither is the list.
+  if (options.rejectedFile && !WriteToFile(rejected, *options.rejectedFile, err)) {
+    return kExitError;
+  }
   const bool written = options.outputFile && *options.outputFile != kStandardStream
                            ? WriteToFile(outcome.listText, *options.outputFile, err)
                            : WriteToStream(outcome.listText, out, err);

@@ -19,6 +19,10 @@ const std::string_view kUsage =
                     [--mode prefix|append|both] [--quoted] [--bracketed]
                     [--common-typos] [--all-typos] [--data-dir DIR]
                     [--output FILE] [--lf]
+                    [--format text|google-ads-editor|microsoft-ads]
+                    [--campaign NAME] [--ad-group NAME]
+                    [--check google|microsoft] [--dedupe] [--negative]
+                    [--rejected FILE]
        tamberlo-cli --help | --version
 
 Builds a keyword list for search-engine advertising from seed keywords, the
@@ -39,10 +43,29 @@ same list the Tamberlo dialog puts on the clipboard.
   --output FILE         write the list to FILE, replaced only once the whole
                         list is written (default: standard output)
   --lf                  separate lines with LF instead of CR LF
+  --format FORMAT       text (the list itself, the default), google-ads-editor
+                        (a CSV file for Google Ads Editor's import) or
+                        microsoft-ads (a Microsoft Advertising bulk CSV file)
+  --campaign NAME       the campaign of every keyword in a CSV format (required
+                        there)
+  --ad-group NAME       the ad group of every keyword in a CSV format (required
+                        there)
+  --check PLATFORM      leave out keywords that google (Google Ads) or
+                        microsoft (Microsoft Advertising) rejects: too long,
+                        too many words, a character it does not accept, empty
+  --dedupe              leave out repeats of a keyword with the same match
+                        type, whatever their capitals
+  --negative            write every keyword as a negative keyword of its match
+                        type; Microsoft Advertising takes no broad negatives,
+                        so those are left out for it
+  --rejected FILE       write every keyword left out, with the reason, to FILE
+                        (tab-separated)
   --help                show this help and exit
   --version             show the version and exit
 
-A FILE of "-" is standard input, for one option at most. Input files are
+A FILE of "-" is standard input, for one option at most; --rejected needs a
+real file. Each reason keywords were left out for is counted on standard
+error. Input files are
 UTF-8; one leading byte order mark is ignored.
 
 Exit status: 0 list created, 1 build stopped (nothing written), 2 usage,
@@ -64,6 +87,13 @@ enum OptionId : int {
   kOptDataDir,
   kOptOutput,
   kOptLf,
+  kOptFormat,
+  kOptCampaign,
+  kOptAdGroup,
+  kOptCheck,
+  kOptDedupe,
+  kOptNegative,
+  kOptRejected,
   kOptHelp,
   kOptVersion,
 };
@@ -80,6 +110,13 @@ constexpr option kLongOptions[] = {
     {"data-dir", required_argument, nullptr, kOptDataDir},
     {"output", required_argument, nullptr, kOptOutput},
     {"lf", no_argument, nullptr, kOptLf},
+    {"format", required_argument, nullptr, kOptFormat},
+    {"campaign", required_argument, nullptr, kOptCampaign},
+    {"ad-group", required_argument, nullptr, kOptAdGroup},
+    {"check", required_argument, nullptr, kOptCheck},
+    {"dedupe", no_argument, nullptr, kOptDedupe},
+    {"negative", no_argument, nullptr, kOptNegative},
+    {"rejected", required_argument, nullptr, kOptRejected},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
     {nullptr, 0, nullptr, 0},
@@ -98,6 +135,57 @@ std::string OffendingOption(const std::vector<char*>& argv) {
   if (optopt > 0 && optopt < 128) return std::string("-") + static_cast<char>(optopt);
   const auto index = static_cast<std::size_t>(optind > 0 ? optind - 1 : 0);
   return index < argv.size() && argv[index] != nullptr ? argv[index] : "";
+}
+
+std::optional<platforms::ExportFormat> ParseFormat(std::string_view text) {
+  if (text == "text") return platforms::ExportFormat::KeywordList;
+  if (text == "google-ads-editor") return platforms::ExportFormat::GoogleAdsEditor;
+  if (text == "microsoft-ads") return platforms::ExportFormat::MicrosoftAdvertising;
+  return std::nullopt;
+}
+
+std::optional<platforms::Platform> ParsePlatform(std::string_view text) {
+  if (text == "google") return platforms::Platform::GoogleAds;
+  if (text == "microsoft") return platforms::Platform::MicrosoftAdvertising;
+  return std::nullopt;
+}
+
+// The options of the platforms step; false after reporting a bad value.
+bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostream& err) {
+  platforms::ExportOptions& exportOptions = options.exportOptions;
+  switch (id) {
+    case kOptFormat:
+      if (const auto format = ParseFormat(value)) {
+        exportOptions.format = *format;
+        return true;
+      }
+      ReportUsageError(
+          "invalid --format " + Quoted(value) + " (use text, google-ads-editor or microsoft-ads)",
+          err);
+      return false;
+    case kOptCampaign:
+      options.campaign = value;
+      return true;
+    case kOptAdGroup:
+      options.adGroup = value;
+      return true;
+    case kOptCheck:
+      if (const auto platform = ParsePlatform(value)) {
+        exportOptions.check = *platform;
+        return true;
+      }
+      ReportUsageError("invalid --check " + Quoted(value) + " (use google or microsoft)", err);
+      return false;
+    case kOptDedupe:
+      exportOptions.removeDuplicates = true;
+      return true;
+    case kOptNegative:
+      exportOptions.negative = true;
+      return true;
+    default:
+      options.rejectedFile = value;
+      return true;
+  }
 }
 
 // Applies one recognised option; false after reporting a bad value.
@@ -140,6 +228,14 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptLf:
       options.lf = true;
       return true;
+    case kOptFormat:
+    case kOptCampaign:
+    case kOptAdGroup:
+    case kOptCheck:
+    case kOptDedupe:
+    case kOptNegative:
+    case kOptRejected:
+      return ApplyPlatformOption(id, value, options, err);
     default:
       ReportUsageError("unexpected option", err);
       return false;
@@ -150,9 +246,75 @@ bool ReadsStandardInput(const std::optional<std::string>& file) {
   return file && *file == kStandardStream;
 }
 
+std::string_view FormatName(platforms::ExportFormat format) {
+  switch (format) {
+    case platforms::ExportFormat::GoogleAdsEditor:
+      return "google-ads-editor";
+    case platforms::ExportFormat::MicrosoftAdvertising:
+      return "microsoft-ads";
+    case platforms::ExportFormat::KeywordList:
+      break;
+  }
+  return "text";
+}
+
+std::string_view CheckName(platforms::Platform platform) {
+  return platform == platforms::Platform::MicrosoftAdvertising ? "microsoft" : "google";
+}
+
+bool CanDropKeywords(const platforms::ExportOptions& options) {
+  return options.check || options.removeDuplicates || options.negative;
+}
+
+// The platforms step's options must fit together: names exactly for the CSV
+// formats, a check for the format's own platform, a rejected file only where
+// something can be left out. Copies the names in when they do.
+bool CheckPlatformOptions(Options& options, std::ostream& err) {
+  platforms::ExportOptions& exportOptions = options.exportOptions;
+  const auto platform = platforms::PlatformOf(exportOptions.format);
+  const std::string format = "--format " + std::string(FormatName(exportOptions.format));
+  if (!platform && (options.campaign || options.adGroup)) {
+    ReportUsageError(
+        "--campaign and --ad-group are for --format google-ads-editor or "
+        "microsoft-ads",
+        err);
+    return false;
+  }
+  if (platform && (!options.campaign || !options.adGroup)) {
+    ReportUsageError(format + " needs --campaign NAME and --ad-group NAME", err);
+    return false;
+  }
+  if ((options.campaign && options.campaign->empty()) ||
+      (options.adGroup && options.adGroup->empty())) {
+    ReportUsageError("a campaign or ad group name must not be empty", err);
+    return false;
+  }
+  if (platform && exportOptions.check && *exportOptions.check != *platform) {
+    ReportUsageError(
+        "--check " + std::string(CheckName(*exportOptions.check)) + " does not fit " + format, err);
+    return false;
+  }
+  if (options.rejectedFile && !CanDropKeywords(exportOptions)) {
+    ReportUsageError("--rejected needs --check, --dedupe or --negative", err);
+    return false;
+  }
+  if (options.rejectedFile && *options.rejectedFile == kStandardStream) {
+    ReportUsageError("--rejected needs a file, not standard output", err);
+    return false;
+  }
+  if (options.rejectedFile && options.outputFile && *options.rejectedFile == *options.outputFile) {
+    ReportUsageError("--rejected and --output must name different files", err);
+    return false;
+  }
+  exportOptions.campaign = options.campaign.value_or("");
+  exportOptions.adGroup = options.adGroup.value_or("");
+  exportOptions.lineEnd = options.lf ? "\n" : "\r\n";
+  return true;
+}
+
 // Checks what getopt cannot: the required option, one reader of standard
 // input, no empty names.
-bool CheckOptions(const Options& options, std::ostream& err) {
+bool CheckOptions(Options& options, std::ostream& err) {
   if (!options.keywordsFile) {
     ReportUsageError("--keywords FILE is required", err);
     return false;
@@ -165,13 +327,13 @@ bool CheckOptions(const Options& options, std::ostream& err) {
     return false;
   }
   for (const auto* file : {&options.keywordsFile, &options.affixFile, &options.substitutionsFile,
-                           &options.dataDir, &options.outputFile}) {
+                           &options.dataDir, &options.outputFile, &options.rejectedFile}) {
     if (*file && (*file)->empty()) {
       ReportUsageError("a file or directory name must not be empty", err);
       return false;
     }
   }
-  return true;
+  return CheckPlatformOptions(options, err);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/list_builder.h"
+#include "platforms/export.h"
 
 namespace tamberlo::cli {
 
@@ -22,6 +23,11 @@ struct Options {
   std::optional<std::string> dataDir;
   std::optional<std::string> outputFile;
   bool lf = false;
+  // What the platforms step makes of the list; names are copied in once checked.
+  platforms::ExportOptions exportOptions;
+  std::optional<std::string> campaign;
+  std::optional<std::string> adGroup;
+  std::optional<std::string> rejectedFile;
 };
 
 enum class Action { kBuild, kHelp, kVersion, kUsageError };
