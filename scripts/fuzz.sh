@@ -35,8 +35,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 build=$root/build/fuzz
+echo "Building the fuzz targets in build/fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
+
+echo "Fuzzing for ${seconds} s, all at once: ${targets[*]}"
 
 pids=()
 for target in "${targets[@]}"; do

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tamberlo
-# need. Safe to run again; uses sudo when not root.
+# Installs the Debian packages Tamberlo needs, for what you are about to do:
+#
+#   bash scripts/install-deps.sh run    build the programs and start them
+#   bash scripts/install-deps.sh test   also every test, the fuzzers and the package
+#
+# Installs only what is missing, so it is quick to run again. A normal user
+# needs sudo: its password is asked for before anything else. Without a sudo
+# that works, nothing is done; the apt-get line to run as root is printed.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
+run_packages=(
   # build
   cmake ninja-build g++ pkgconf
+  # the dialog and its clipboard helper (plain xcb); libxkbcommon-dev lets
+  # Qt's CMake files find the keyboard library they look for
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
+  # the dialog's font
+  fonts-liberation2
+)
+test_packages=(
   # engine tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # dialog
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
-  # clipboard helper (plain xcb)
-  libxcb1-dev
   # end-to-end tests on a real X server
   xvfb xauth xdotool xclip x11-utils imagemagick
   # data file checks
@@ -22,14 +32,61 @@ packages=(
   desktop-file-utils appstream help2man dpkg-dev file librsvg2-bin
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+usage() {
+  echo "usage: bash scripts/install-deps.sh run|test" >&2
+  exit 2
+}
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ $# -eq 1 ] || usage
+case "$1" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) usage ;;
+esac
+
+missing_packages() {
+  local installed
+  # dpkg-query fails for a package it has never heard of; that one is missing.
+  installed=" $({ dpkg-query -W -f='${db:Status-Status}:${Package}\n' "${packages[@]}" 2>/dev/null ||
+    true; } | sed -n 's/^installed://p' | tr '\n' ' ') "
+  local p
+  for p in "${packages[@]}"; do
+    [[ $installed == *" $p "* ]] || printf '%s\n' "$p"
+  done
+}
+
+mapfile -t missing < <(missing_packages)
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+root_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+cannot_install() {
+  echo "Tamberlo needs ${#missing[@]} Debian packages and cannot install them $1." >&2
+  echo "As root, run:  $root_line" >&2
+  exit 1
+}
+
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || cannot_install "without sudo"
+  echo "Installing ${#missing[@]} Debian packages needs root: sudo may ask for your password."
+  sudo -v || cannot_install "through sudo"
+  as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 fi
+
+log=build/apt.log
+mkdir -p build
+: >"$log"
+apt_get() {
+  if ! "${as_root[@]}" apt-get -q -y -o DPkg::Lock::Timeout=600 -o Dpkg::Use-Pty=0 "$@" \
+    >>"$log" 2>&1; then
+    echo "apt-get $1 failed; the end of its log ($log):" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+
+echo "Updating the package lists (log: $log)"
+apt_get update
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+apt_get install --no-install-recommends "${missing[@]}"
+echo "Packages installed."

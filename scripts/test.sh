@@ -1,34 +1,48 @@
 #!/usr/bin/env bash
 # Builds Tamberlo and runs every test: the dev build (engine, CLI, data file,
-# dialog offscreen, end-to-end on Xvfb), the engine, CLI and dialog tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of
-# every fuzz target, and the Debian package installed and checked.
+# dialog offscreen, end-to-end on Xvfb), all of it again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every fuzz
+# target, and the Debian package installed and checked. What CI runs.
+#
+# Installing packages and the Debian package needs root; a normal user needs
+# sudo, whose password is asked for at the start, not halfway through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-
 jobs=$(nproc)
-step() { printf '\n==> %s\n' "$*"; }
+started=$SECONDS
+step() { printf '\n==> [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
 
-step "dev build and tests"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null || ! sudo -v; then
+    echo "scripts/test.sh installs packages and the Tamberlo package, which needs root: run it as root or as a user who may use sudo" >&2
+    exit 1
+  fi
+  # Keep the password good for the package step at the end.
+  (while sleep 60; do sudo -n -v 2>/dev/null || exit; done) &
+  keep_sudo=$!
+  trap 'kill "$keep_sudo" 2>/dev/null || true' EXIT
+fi
+
+step "Debian packages for building and testing"
+bash scripts/install-deps.sh test
+
+step "dev build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+step "dev tests"
 ctest --preset dev -j "$jobs"
 
-step "sanitize build and tests"
+step "sanitize build"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs" -E '^e2e_'
+step "sanitize tests"
+ctest --preset sanitize -j "$jobs"
 
-if [ -x scripts/fuzz.sh ]; then
-  step "fuzz targets, short runs"
-  bash scripts/fuzz.sh --seconds "${TAMBERLO_FUZZ_SECONDS:-20}"
-fi
+step "fuzz targets, short runs"
+bash scripts/fuzz.sh --seconds "${TAMBERLO_FUZZ_SECONDS:-20}"
 
-if [ -x tests/install/run.sh ]; then
-  step "Debian package: build, install, check, remove"
-  bash tests/install/run.sh
-fi
+step "Debian package: build, install, check, remove"
+bash tests/install/run.sh
 
 step "all tests passed"

@@ -12,8 +12,23 @@ source_dir=$(pwd)
 build_dir=${TAMBERLO_PKG_BUILD_DIR:-build/pkg}
 
 sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-apt_get() { DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "$@"; }
+if [ "$(id -u)" -ne 0 ]; then
+  # Asked now rather than when the package is ready to install.
+  sudo -v || { echo "installing the package needs root: run this as root or with sudo" >&2; exit 1; }
+  sudo_cmd=(sudo)
+fi
+# apt's own output goes to a log, shown when it fails; sudo would drop a
+# DEBIAN_FRONTEND set in front of it, so env sets it on the far side.
+mkdir -p "$build_dir"
+apt_log=$build_dir/apt.log
+: >"$apt_log"
+apt_get() {
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600 \
+    -o Dpkg::Use-Pty=0 "$@" >>"$apt_log" 2>&1 && return
+  echo "apt-get $1 failed; the end of its log ($apt_log):" >&2
+  tail -n 40 "$apt_log" >&2
+  return 1
+}
 
 step() { printf '\n--> %s\n' "$*"; }
 die() {
@@ -26,7 +41,7 @@ remove_package() {
   local status=$?
   if installed; then
     step "removing the package"
-    if ! apt_get remove --purge -y -qq tamberlo >/dev/null; then
+    if ! apt_get remove --purge -y tamberlo; then
       echo "install test FAILED: apt-get could not remove tamberlo" >&2
       status=1
     fi
@@ -45,7 +60,7 @@ remove_package() {
 # take the freshly built one.
 if installed; then
   step "removing a tamberlo package left installed"
-  apt_get remove --purge -y -qq tamberlo >/dev/null || die "could not remove the installed tamberlo"
+  apt_get remove --purge -y tamberlo || die "could not remove the installed tamberlo"
 fi
 
 step "building the package in $build_dir (release preset)"
@@ -71,7 +86,7 @@ build_cli=$(readlink -f "$build_cli")
 trap remove_package EXIT
 
 step "installing $(basename "$deb") with apt-get"
-apt_get install -y -qq "$deb" >/dev/null || die "apt-get install failed"
+apt_get install -y "$deb" || die "apt-get install failed"
 installed || die "dpkg does not list tamberlo as installed"
 
 step "checking the installed programs"
