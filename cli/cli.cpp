@@ -79,6 +79,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   } else if (options.lf) {
     UseLfLineBreaks(outcome.listText);
   }
+  // With --lf the output is a Unix text file: every line ends, the last one
+  // too. The CRs just dropped leave room, so this does not move the list.
+  if (options.lf && !outcome.listText.empty() && !outcome.listText.ends_with('\n')) {
+    outcome.listText.push_back('\n');
+  }
   // The rejected keywords first: when they cannot be written, neither is the list.
   if (options.rejectedFile && !WriteToFile(rejected, *options.rejectedFile, err)) {
     return kExitError;

@@ -54,7 +54,7 @@ TEST(CliBinary, ExitStatusesAndStandardStreams) {
     std::string err;
   };
   for (const Row& row : {
-           Row{"printf 'a\\nb\\n' | \"$CLI\" --keywords - --lf", 0, "a\nb", ""},
+           Row{"printf 'a\\nb\\n' | \"$CLI\" --keywords - --lf", 0, "a\nb\n", ""},
            Row{"printf 'a\\r\\n' | \"$CLI\" --keywords - --quoted", 0, "a\r\n\"a\"", ""},
            Row{"printf ' \\n' | \"$CLI\" --keywords -", 1, "",
                std::string(kNoKeywordsMessage) + "\n"},

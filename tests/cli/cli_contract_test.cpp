@@ -19,14 +19,26 @@ namespace {
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct ContractCase {
-  const char* name;
-  std::vector<std::string> args;  // "{dir}" is the row's temporary directory
-  Files files;
-  std::string stdinText;
-  int exitCode;
-  std::string out;
-  std::string err;  // "{dir}" expanded too
+  const char* name = "";
+  std::vector<std::string> args = {};  // "{dir}" is the row's temporary directory
+  Files files = {};
+  std::string stdinText = {};
+  int exitCode = 0;
+  std::string out = {};
+  std::string err = {};  // "{dir}" expanded too
 };
+
+void CheckContract(const std::vector<ContractCase>& cases) {
+  for (const ContractCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    for (const auto& [name, bytes] : row.files) dir.Write(name, bytes);
+    const CliResult result = RunCli(row.args, dir.path(), row.stdinText);
+    EXPECT_EQ(result.exitCode, row.exitCode);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, Expand(row.err, dir.path()));
+  }
+}
 
 const std::string kTryHelp = "Try 'tamberlo-cli --help' for more information.\n";
 const std::string kUsageError = "tamberlo-cli: ";
@@ -37,236 +49,214 @@ std::string UsageError(const std::string& problem) {
 
 const Files kHotel = {{"k.txt", "hotel\nmotel\n"}};
 
-TEST(CliContract, OptionsInputsMessagesAndExitStatus) {
-  const std::string noKeywords = std::string(kNoKeywordsMessage) + "\n";
-  const std::vector<ContractCase> cases = {
-      // Inputs and line breaks.
-      {"keywords file, CR LF between lines and none after the last",
-       {"--keywords", "{dir}/k.txt"},
-       kHotel,
-       "",
-       0,
-       "hotel\r\nmotel",
-       ""},
-      {"--lf", {"--keywords", "{dir}/k.txt", "--lf"}, kHotel, "", 0, "hotel\nmotel", ""},
-      {"--lf keeps a lone CR inside a line",
-       {"--keywords", "{dir}/k.txt", "--lf", "--quoted"},
-       {{"k.txt", "a\rb\r\nc"}},
-       "",
-       0,
-       "a\rb\nc\n\"a\rb\"\n\"c\"",
-       ""},
-      {"--lf keeps a CR that ends a line",
-       {"--keywords", "-", "--lf", "--all-typos"},
-       {},
-       "a\rb",
-       0,
-       "a\rb\nz\rb\ns\rb\nw\rb\nq\rb\na\rv\na\rn\na\rh\na\rg\n\rb\nab\na\r\n\rab\nab\r\n"
-       "aa\rb\na\r\rb\na\rbb",
-       ""},
-      {"keywords from standard input", {"--keywords", "-"}, {}, "a\r\nb", 0, "a\r\nb", ""},
-      {"affix words from standard input, mode prefix",
-       {"--keywords", "{dir}/k.txt", "--affix", "-", "--mode", "prefix"},
-       kHotel,
-       "cheap\n",
-       0,
-       "hotel\r\nmotel\r\ncheap hotel\r\ncheap motel",
-       ""},
-      {"substitutions from standard input",
-       {"--substitutions", "-", "--keywords", "{dir}/k.txt"},
-       kHotel,
-       "hotel=inn",
-       0,
-       "hotel\r\nmotel\r\ninn",
-       ""},
-      {"mode append",
-       {"--keywords=-", "--affix", "{dir}/a.txt", "--mode=append"},
-       {{"a.txt", "deals"}},
-       "hotel",
-       0,
-       "hotel\r\nhotel deals",
-       ""},
-      {"mode defaults to both",
-       {"--keywords", "-", "--affix", "{dir}/a.txt"},
-       {{"a.txt", "deals"}},
-       "hotel",
-       0,
-       "hotel\r\ndeals hotel\r\nhotel deals",
-       ""},
-      {"empty files are empty texts",
-       {"--keywords", "-", "--affix", "{dir}/a.txt", "--substitutions", "/dev/null"},
-       {{"a.txt", ""}},
-       "hotel",
-       0,
-       "hotel",
-       ""},
-      {"one leading BOM is removed from every file",
-       {"--keywords", "{dir}/k.txt", "--affix", "-", "--mode", "append"},
-       {{"k.txt", "\xEF\xBB\xBFhotel"}},
-       "\xEF\xBB\xBF\xEF\xBB\xBF"
-       "deals",
-       0,
-       "hotel\r\nhotel \xEF\xBB\xBF"
-       "deals",
-       ""},
-      {"--output - is standard output", {"--keywords", "-", "--output", "-"}, {}, "a", 0, "a", ""},
+TEST(CliContract, InputsAndLineBreaks) {
+  CheckContract({
+      {.name = "keywords file, CR LF between lines and none after the last",
+       .args = {"--keywords", "{dir}/k.txt"},
+       .files = kHotel,
+       .out = "hotel\r\nmotel"},
+      {.name = "--lf",
+       .args = {"--keywords", "{dir}/k.txt", "--lf"},
+       .files = kHotel,
+       .out = "hotel\nmotel\n"},
+      {.name = "keywords from standard input",
+       .args = {"--keywords", "-"},
+       .stdinText = "a\r\nb",
+       .out = "a\r\nb"},
+      {.name = "affix words from standard input, mode prefix",
+       .args = {"--keywords", "{dir}/k.txt", "--affix", "-", "--mode", "prefix"},
+       .files = kHotel,
+       .stdinText = "cheap\n",
+       .out = "hotel\r\nmotel\r\ncheap hotel\r\ncheap motel"},
+      {.name = "substitutions from standard input",
+       .args = {"--substitutions", "-", "--keywords", "{dir}/k.txt"},
+       .files = kHotel,
+       .stdinText = "hotel=inn",
+       .out = "hotel\r\nmotel\r\ninn"},
+      {.name = "mode append",
+       .args = {"--keywords=-", "--affix", "{dir}/a.txt", "--mode=append"},
+       .files = {{"a.txt", "deals"}},
+       .stdinText = "hotel",
+       .out = "hotel\r\nhotel deals"},
+      {.name = "mode defaults to both",
+       .args = {"--keywords", "-", "--affix", "{dir}/a.txt"},
+       .files = {{"a.txt", "deals"}},
+       .stdinText = "hotel",
+       .out = "hotel\r\ndeals hotel\r\nhotel deals"},
+      {.name = "empty files are empty texts",
+       .args = {"--keywords", "-", "--affix", "{dir}/a.txt", "--substitutions", "/dev/null"},
+       .files = {{"a.txt", ""}},
+       .stdinText = "hotel",
+       .out = "hotel"},
+      {.name = "one leading BOM is removed from every file",
+       .args = {"--keywords", "{dir}/k.txt", "--affix", "-", "--mode", "append"},
+       .files = {{"k.txt", "\xEF\xBB\xBFhotel"}},
+       .stdinText = "\xEF\xBB\xBF\xEF\xBB\xBF"
+                    "deals",
+       .out = "hotel\r\nhotel \xEF\xBB\xBF"
+              "deals"},
+      {.name = "--output - is standard output",
+       .args = {"--keywords", "-", "--output", "-"},
+       .stdinText = "a",
+       .out = "a"},
+  });
+}
 
-      // Input errors: the file named, nothing written, the engine never runs.
-      {"missing file",
-       {"--keywords", "{dir}/none.txt"},
-       {},
-       "",
-       2,
-       "",
-       "tamberlo-cli: cannot read {dir}/none.txt: No such file or directory\n"},
-      {"directory as input",
-       {"--keywords", "{dir}"},
-       {},
-       "",
-       2,
-       "",
-       "tamberlo-cli: cannot read {dir}: Is a directory\n"},
-      {"truncated sequence at the end",
-       {"--keywords", "{dir}/k.txt"},
-       {{"k.txt", "ok\ncaf\xC3"}},
-       "",
-       2,
-       "",
-       "tamberlo-cli: invalid UTF-8 in {dir}/k.txt: first bad byte at offset 6\n"},
-      {"offset counts the BOM",
-       {"--keywords", "{dir}/k.txt"},
-       {{"k.txt", "\xEF\xBB\xBFhot\xFF"}},
-       "",
-       2,
-       "",
-       "tamberlo-cli: invalid UTF-8 in {dir}/k.txt: first bad byte at offset 6\n"},
-      {"overlong form in the affix file",
-       {"--keywords", "{dir}/k.txt", "--affix", "{dir}/a.txt"},
-       {{"k.txt", "hotel"}, {"a.txt", "\xC0\xAF"}},
-       "",
-       2,
-       "",
-       "tamberlo-cli: invalid UTF-8 in {dir}/a.txt: first bad byte at offset 0\n"},
-      {"surrogate on standard input",
-       {"--keywords", "{dir}/k.txt", "--substitutions", "-"},
-       kHotel,
-       "a=\xED\xA0\x80",
-       2,
-       "",
-       "tamberlo-cli: invalid UTF-8 in standard input: first bad byte at offset 2\n"},
-      {"above U+10FFFF",
-       {"--keywords", "-"},
-       {},
-       "\xF4\x90\x80\x80",
-       2,
-       "",
-       "tamberlo-cli: invalid UTF-8 in standard input: first bad byte at offset 0\n"},
-      {"keywords are read first",
-       {"--affix", "{dir}/none.txt", "--keywords", "{dir}/k.txt"},
-       {{"k.txt", "\x80"}},
-       "",
-       2,
-       "",
-       "tamberlo-cli: invalid UTF-8 in {dir}/k.txt: first bad byte at offset 0\n"},
+// The file named, nothing written, the engine never runs.
+TEST(CliContract, InputErrors) {
+  CheckContract({
+      {.name = "missing file",
+       .args = {"--keywords", "{dir}/none.txt"},
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read {dir}/none.txt: No such file or directory\n"},
+      {.name = "directory as input",
+       .args = {"--keywords", "{dir}"},
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read {dir}: Is a directory\n"},
+      {.name = "truncated sequence at the end",
+       .args = {"--keywords", "{dir}/k.txt"},
+       .files = {{"k.txt", "ok\ncaf\xC3"}},
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read {dir}/k.txt: not valid UTF-8 at byte 6\n"},
+      {.name = "offset counts the BOM",
+       .args = {"--keywords", "{dir}/k.txt"},
+       .files = {{"k.txt", "\xEF\xBB\xBFhot\xFF"}},
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read {dir}/k.txt: not valid UTF-8 at byte 6\n"},
+      {.name = "overlong form in the affix file",
+       .args = {"--keywords", "{dir}/k.txt", "--affix", "{dir}/a.txt"},
+       .files = {{"k.txt", "hotel"}, {"a.txt", "\xC0\xAF"}},
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read {dir}/a.txt: not valid UTF-8 at byte 0\n"},
+      {.name = "surrogate on standard input",
+       .args = {"--keywords", "{dir}/k.txt", "--substitutions", "-"},
+       .files = kHotel,
+       .stdinText = "a=\xED\xA0\x80",
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read standard input: not valid UTF-8 at byte 2\n"},
+      {.name = "above U+10FFFF",
+       .args = {"--keywords", "-"},
+       .stdinText = "\xF4\x90\x80\x80",
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read standard input: not valid UTF-8 at byte 0\n"},
+      {.name = "keywords are read first",
+       .args = {"--affix", "{dir}/none.txt", "--keywords", "{dir}/k.txt"},
+       .files = {{"k.txt", "\x80"}},
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read {dir}/k.txt: not valid UTF-8 at byte 0\n"},
+  });
+}
 
-      // Usage errors.
-      {"no arguments", {}, {}, "", 2, "", UsageError("--keywords FILE is required")},
-      {"two options read standard input",
-       {"--keywords", "-", "--affix", "-"},
-       {},
-       "",
-       2,
-       "",
-       UsageError("only one of --keywords, --affix and --substitutions can read \"-\"")},
-      {"unknown option",
-       {"--keywords", "-", "--colour"},
-       {},
-       "",
-       2,
-       "",
-       UsageError("invalid option '--colour'")},
-      {"ambiguous abbreviation", {"--a", "x"}, {}, "", 2, "", UsageError("invalid option '--a'")},
-      {"value for a flag",
-       {"--keywords", "-", "--quoted=yes"},
-       {},
-       "",
-       2,
-       "",
-       UsageError("invalid option '--quoted=yes'")},
-      {"short option", {"-k", "x"}, {}, "", 2, "", UsageError("invalid option '-k'")},
-      {"missing value",
-       {"--keywords"},
-       {},
-       "",
-       2,
-       "",
-       UsageError("option '--keywords' needs a value")},
-      {"bad mode",
-       {"--keywords", "-", "--mode", "Prefix"},
-       {},
-       "",
-       2,
-       "",
-       UsageError("invalid --mode 'Prefix' (use prefix, append or both)")},
-      {"stray argument",
-       {"--keywords", "-", "keywords.txt"},
-       {},
-       "",
-       2,
-       "",
-       UsageError("unexpected argument 'keywords.txt'")},
-      {"empty directory name",
-       {"--keywords", "-", "--data-dir", ""},
-       {},
-       "",
-       2,
-       "",
-       UsageError("a file or directory name must not be empty")},
-
+TEST(CliContract, UsageErrors) {
+  CheckContract({
+      {.name = "no arguments",
+       .args = {},
+       .exitCode = 2,
+       .err = UsageError("--keywords FILE is required")},
+      {.name = "two options read standard input",
+       .args = {"--keywords", "-", "--affix", "-"},
+       .exitCode = 2,
+       .err = UsageError("only one of --keywords, --affix and --substitutions can read \"-\"")},
+      {.name = "unknown option",
+       .args = {"--keywords", "-", "--colour"},
+       .exitCode = 2,
+       .err = UsageError("invalid option '--colour'")},
+      {.name = "ambiguous abbreviation",
+       .args = {"--a", "x"},
+       .exitCode = 2,
+       .err = UsageError("invalid option '--a'")},
+      {.name = "value for a flag",
+       .args = {"--keywords", "-", "--quoted=yes"},
+       .exitCode = 2,
+       .err = UsageError("invalid option '--quoted=yes'")},
+      {.name = "short option",
+       .args = {"-k", "x"},
+       .exitCode = 2,
+       .err = UsageError("invalid option '-k'")},
+      {.name = "missing value",
+       .args = {"--keywords"},
+       .exitCode = 2,
+       .err = UsageError("option '--keywords' needs a value")},
+      {.name = "bad mode",
+       .args = {"--keywords", "-", "--mode", "Prefix"},
+       .exitCode = 2,
+       .err = UsageError("invalid --mode 'Prefix' (use prefix, append or both)")},
+      {.name = "stray argument",
+       .args = {"--keywords", "-", "keywords.txt"},
+       .exitCode = 2,
+       .err = UsageError("unexpected argument 'keywords.txt'")},
+      {.name = "empty directory name",
+       .args = {"--keywords", "-", "--data-dir", ""},
+       .exitCode = 2,
+       .err = UsageError("a file or directory name must not be empty")},
       // Help and version win wherever they stand, even over errors after them.
-      {"version", {"--version", "--bogus"}, {}, "", 0, "tamberlo-cli 1.0.0.1\n", ""},
+      {.name = "version", .args = {"--version", "--bogus"}, .out = "tamberlo-cli 1.0.0.1\n"},
+  });
+}
 
-      // Engine messages: exact text and a newline each, in order.
-      {"messages shown and the list still created",
-       {"--keywords", "-", "--substitutions", "{dir}/s.txt"},
-       {{"s.txt", "colour color\nhotel=inn\nx y\n"}},
-       "hotel",
-       0,
-       "hotel\r\ninn",
-       SubstituteLineNoEqualsMessage("colour color") + "\n" + SubstituteLineNoEqualsMessage("x y") +
-           "\n"},
-      {"stopped build writes nothing", {"--keywords", "-"}, {}, " \r\n\t\n", 1, "", noKeywords},
-      {"--data-dir gets its slash",
-       {"--keywords", "-", "--common-typos", "--data-dir", "{dir}/data"},
-       {},
-       "hotel",
-       0,
-       "hotel",
-       "Unable to read file: {dir}/data/Misspellings.text\n"},
-      {"--data-dir keeps its slash",
-       {"--keywords", "-", "--common-typos", "--data-dir", "{dir}/data/"},
-       {},
-       "hotel",
-       0,
-       "hotel",
-       "Unable to read file: {dir}/data/Misspellings.text\n"},
-      {"--data-dir is read",
-       {"--keywords", "-", "--common-typos", "--data-dir", "{dir}"},
-       {{"Misspellings.text", "\r\nhotle->hotel\r\n"}},
-       "hotel",
-       0,
-       "hotel\r\nhotle",
-       ""},
-  };
-  for (const ContractCase& row : cases) {
-    SCOPED_TRACE(row.name);
-    TempDir dir;
-    for (const auto& [name, bytes] : row.files) dir.Write(name, bytes);
-    const CliResult result = RunCli(row.args, dir.path(), row.stdinText);
-    EXPECT_EQ(result.exitCode, row.exitCode);
-    EXPECT_EQ(result.out, row.out);
-    EXPECT_EQ(result.err, Expand(row.err, dir.path()));
-  }
+// Exact text and a newline each, in order.
+TEST(CliContract, EngineMessages) {
+  const std::string noKeywords = std::string(kNoKeywordsMessage) + "\n";
+  CheckContract({
+      {.name = "messages shown and the list still created",
+       .args = {"--keywords", "-", "--substitutions", "{dir}/s.txt"},
+       .files = {{"s.txt", "colour color\nhotel=inn\nx y\n"}},
+       .stdinText = "hotel",
+       .out = "hotel\r\ninn",
+       .err = SubstituteLineNoEqualsMessage("colour color") + "\n" +
+              SubstituteLineNoEqualsMessage("x y") + "\n"},
+      {.name = "stopped build writes nothing",
+       .args = {"--keywords", "-"},
+       .stdinText = " \r\n\t\n",
+       .exitCode = 1,
+       .err = noKeywords},
+      {.name = "--data-dir gets its slash",
+       .args = {"--keywords", "-", "--common-typos", "--data-dir", "{dir}/data"},
+       .stdinText = "hotel",
+       .out = "hotel",
+       .err = "Unable to read file: {dir}/data/Misspellings.text\n"},
+      {.name = "--data-dir keeps its slash",
+       .args = {"--keywords", "-", "--common-typos", "--data-dir", "{dir}/data/"},
+       .stdinText = "hotel",
+       .out = "hotel",
+       .err = "Unable to read file: {dir}/data/Misspellings.text\n"},
+      {.name = "--data-dir is read",
+       .args = {"--keywords", "-", "--common-typos", "--data-dir", "{dir}"},
+       .files = {{"Misspellings.text", "\r\nhotle->hotel\r\n"}},
+       .stdinText = "hotel",
+       .out = "hotel\r\nhotle"},
+  });
+}
+
+TEST(CliContract, FormerBugs) {
+  CheckContract({
+      // A lone CR (old Mac text) is a line break, as the dialog's editor makes it.
+      {.name = "lone CR between keywords",
+       .args = {"--keywords", "-", "--affix", "{dir}/a.txt", "--mode", "prefix"},
+       .files = {{"a.txt", "cheap"}},
+       .stdinText = "hotel\rmotel",
+       .out = "hotel\r\nmotel\r\ncheap hotel\r\ncheap motel"},
+      {.name = "lone CR in the affix and substitution files",
+       .args = {"--keywords", "{dir}/k.txt", "--affix", "{dir}/a.txt", "--substitutions",
+                "{dir}/s.txt", "--mode", "append"},
+       .files = {{"k.txt", "hotel"}, {"a.txt", "deals\rrooms\r"}, {"s.txt", "hotel=inn\rx=y"}},
+       .out = "hotel\r\nhotel deals\r\nhotel rooms\r\ninn\r\ninn deals\r\ninn rooms"},
+      {.name = "--lf: lone CRs are line breaks too",
+       .args = {"--keywords", "-", "--lf", "--quoted"},
+       .stdinText = "a\rb\r\nc",
+       .out = "a\nb\nc\n\"a\"\n\"b\"\n\"c\"\n"},
+      // --lf makes a Unix text file: the last line ends too.
+      {.name = "--lf ends the last line",
+       .args = {"--keywords", "-", "--lf"},
+       .stdinText = "hotel",
+       .out = "hotel\n"},
+      // Bytes that are not text stop at the first bad one.
+      {.name = "random bytes",
+       .args = {"--keywords", "-"},
+       .stdinText = "\x9E\x13\xFF\x00\xC3",
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read standard input: not valid UTF-8 at byte 0\n"},
+  });
 }
 
 TEST(CliContract, HelpPrintsTheUsageToStandardOutput) {
@@ -337,7 +327,7 @@ TEST_F(CliOutputFile, NewFileGetsTheListAndUmaskPermissions) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ReadBytes(List()), "hotel\nmotel");
+  EXPECT_EQ(ReadBytes(List()), "hotel\nmotel\n");
   EXPECT_EQ(PermissionBits(List()), 0640U);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"k.txt", "list.txt"}));
 }

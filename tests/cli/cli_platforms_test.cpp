@@ -38,7 +38,7 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
        .out = "Hotel\r\nhotel\r\ncheap, hotel\r\n\"Hotel\"\r\n\"hotel\"\r\n\"cheap, hotel\""},
       {.name = "--format text with --lf",
        .args = {"--format", "text", "--lf"},
-       .out = "Hotel\nhotel\ncheap, hotel"},
+       .out = "Hotel\nhotel\ncheap, hotel\n"},
       {.name = "Google Ads Editor, names quoted where they must be",
        .args = {"--format", "google-ads-editor", "--campaign", "Hotels \"US\"", "--ad-group",
                 "Cheap, all", "--bracketed"},
@@ -74,7 +74,7 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
       {.name = "--negative on the list",
        .args = {"--negative", "--quoted", "--bracketed", "--lf"},
        .out = "-Hotel\n-hotel\n-cheap, hotel\n-\"Hotel\"\n-\"hotel\"\n-\"cheap, hotel\"\n"
-              "-[Hotel]\n-[hotel]\n-[cheap, hotel]"},
+              "-[Hotel]\n-[hotel]\n-[cheap, hotel]\n"},
       {.name = "--negative for Google Ads Editor",
        .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G", "--negative",
                 "--dedupe", "--quoted"},

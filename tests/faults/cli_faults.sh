@@ -162,7 +162,7 @@ case_invalid_utf8() {
   run_cli -- --keywords "$work/k.txt" --output "$work/out/list.txt"
   expect_eq "file: exit status" "$status" 2
   expect_eq "file: stderr" "$err" \
-    "tamberlo-cli: invalid UTF-8 in $work/k.txt: first bad byte at offset 6"
+    "tamberlo-cli: cannot read $work/k.txt: not valid UTF-8 at byte 6"
   expect_eq "old list" "$(cat "$work/out/list.txt")" "old list"
   expect_eq "output folder" "$(names "$work/out")" "list.txt "
 
@@ -171,7 +171,7 @@ case_invalid_utf8() {
   status=$?
   expect_eq "stdin: exit status" "$status" 2
   expect_eq "stdin: stderr" "$(cat "$work/stderr")" \
-    "tamberlo-cli: invalid UTF-8 in standard input: first bad byte at offset 6"
+    "tamberlo-cli: cannot read standard input: not valid UTF-8 at byte 6"
   expect_eq "stdin: stdout" "$(cat "$work/stdout")" ""
 }
 
