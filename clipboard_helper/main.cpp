@@ -18,11 +18,13 @@
 
 #include "clipboard_helper/selection_server.h"
 #include "os/io.h"
+#include "tamberlo_version.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tamberlo-clipboard [--ready-fd FD] [--size BYTES] < text\n";
+    "usage: tamberlo-clipboard [--ready-fd FD] [--size BYTES] < text\n"
+    "       tamberlo-clipboard --version\n";
 
 void Complain(std::string_view message) { std::fwrite(message.data(), 1, message.size(), stderr); }
 
@@ -85,6 +87,12 @@ void ReportReady(int fd) {
 int main(int argc, char** argv) {
   // A broken X connection must show up as an error, not kill us mid-write.
   std::signal(SIGPIPE, SIG_IGN);
+
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("tamberlo-clipboard %.*s\n", static_cast<int>(tamberlo::kVersion.size()),
+                tamberlo::kVersion.data());
+    return 0;
+  }
 
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
