@@ -20,6 +20,7 @@
 #include "engine/messages.h"
 #include "engine/misspellings.h"
 #include "engine/typo_generator.h"
+#include "engine/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/reference/literal_misspellings.h"
 #include "tests/reference/literal_typos.h"
@@ -158,6 +159,11 @@ std::string CommonTypos(const std::string& working, const std::string& directory
   }
   const std::string_view dictionary = dataFile->substr(0, dataFile->find('\0'));
   if (dictionary.empty()) return {};
+  if (const std::size_t bad = tamberlo::FindInvalidUtf8(dictionary);
+      bad != std::string_view::npos) {
+    sink.ShowError(tamberlo::InvalidUtf8FileMessage(directory + "Misspellings.text", bad));
+    return {};
+  }
   if (working.size() * dictionary.size() > kMaxLiteralMisspellingWork) {
     return tamberlo::ExpandMisspellings(working, dictionary);
   }
