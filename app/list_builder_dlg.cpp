@@ -33,7 +33,7 @@ class MessageBoxSink final : public MessageSink {
 
 CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
     : CDialog(ListBuilderDialogTemplate(), pParent),
-      m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr) {}
+      m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : IconId{}) {}
 
 std::span<const MessageMapEntry> CListBuilderDlg::GetMessageMap() const {
   static const std::array<MessageMapEntry, 4> kMessageMap = {
@@ -62,7 +62,7 @@ bool CListBuilderDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
-  m_brushWhite.CreateSolidBrush(RGB(255, 255, 255));
+  m_brushWhite.CreateSolidBrush(kWhite);
   m_tabCtrl.InsertItem(0, "Original keywords");
   m_tabCtrl.InsertItem(1, "Prefix/Append");
   m_tabCtrl.InsertItem(2, "Substitute");
@@ -73,8 +73,10 @@ bool CListBuilderDlg::OnInitDialog() {
 
 void CListBuilderDlg::OnCancel() { CDialog::OnCancel(); }
 
-CBrush* CListBuilderDlg::OnCtlColor(int /*controlId*/, CtlColor /*nCtlColor*/) {
-  return &m_brushWhite;
+std::optional<CtlColors> CListBuilderDlg::OnCtlColor(int /*controlId*/, CtlColor /*nCtlColor*/) {
+  if (!m_brushWhite.IsCreated()) return std::nullopt;
+  // Black on the white, whatever the desktop's theme would put there.
+  return CtlColors{m_brushWhite.GetColor(), kBlack};
 }
 
 void CListBuilderDlg::SwitchSlot(int tab) {
@@ -83,14 +85,13 @@ void CListBuilderDlg::SwitchSlot(int tab) {
   m_strEditText = m_strTabText[static_cast<std::size_t>(m_nCurTab)];
 }
 
-void CListBuilderDlg::OnSelchangeTab(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+void CListBuilderDlg::OnSelchangeTab() {
   if (!UpdateData(true)) return;
   const int selected = m_tabCtrl.GetCurSel();
   if (selected >= 0 && selected < kTabCount) {
     SwitchSlot(selected);
     UpdateData(false);
   }
-  *pResult = 0;
 }
 
 void CListBuilderDlg::OnCreateList() {

@@ -4,6 +4,7 @@
 // Create List, USA States and USA Cities commands.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +24,11 @@ class CListBuilderDlg : public framework::CDialog {
   void DoDataExchange(framework::CDataExchange* pDX) override;
   bool OnInitDialog() override;
   void OnCancel() override;
-  framework::CBrush* OnCtlColor(int controlId, framework::CtlColor nCtlColor) override;
+  std::optional<framework::CtlColors> OnCtlColor(int controlId,
+                                                 framework::CtlColor nCtlColor) override;
   std::span<const framework::MessageMapEntry> GetMessageMap() const override;
 
-  void OnSelchangeTab(framework::NMHDR* pNMHDR, framework::LRESULT* pResult);
+  void OnSelchangeTab();
   void OnCreateList();
   void OnUsaStates();
   void OnUsaCities();
@@ -47,7 +49,7 @@ class CListBuilderDlg : public framework::CDialog {
   framework::CEdit m_editClipboard;
   framework::CTabCtrl m_tabCtrl;
   framework::CWnd m_staticStatus;  // the line under the controls
-  framework::HICON m_hIcon = nullptr;
+  framework::IconId m_hIcon;
   framework::CBrush m_brushWhite;
 };
 

@@ -11,16 +11,15 @@ namespace tamberlo::framework {
 
 class CBrush {
  public:
-  bool CreateSolidBrush(COLORREF color) {
+  bool CreateSolidBrush(Colour color) {
     m_color = color;
     return true;
   }
-  void DeleteObject() { m_color.reset(); }
   bool IsCreated() const { return m_color.has_value(); }
-  COLORREF GetColor() const { return m_color.value_or(RGB(0, 0, 0)); }
+  Colour GetColor() const { return m_color.value_or(kBlack); }
 
  private:
-  std::optional<COLORREF> m_color;
+  std::optional<Colour> m_color;
 };
 
 }  // namespace tamberlo::framework

@@ -61,11 +61,6 @@ int CTabCtrl::InsertItem(int index, const std::string& text) {
   return tabs->insertTab(index, page, detail::ToQString(text));
 }
 
-int CTabCtrl::GetItemCount() const {
-  QTabWidget* tabs = AsTabWidget(m_widget);
-  return tabs != nullptr ? tabs->count() : 0;
-}
-
 int CTabCtrl::GetCurSel() const {
   QTabWidget* tabs = AsTabWidget(m_widget);
   return tabs != nullptr ? tabs->currentIndex() : -1;

@@ -40,7 +40,6 @@ class CTabCtrl : public CWnd {
  public:
   // Adds a tab with `text` at `index`; returns its index, or -1.
   int InsertItem(int index, const std::string& text);
-  int GetItemCount() const;
   // The selected tab, or -1 when there is none.
   int GetCurSel() const;
   // Selects a tab from code. Raises no TCN_SELCHANGE, as only the user's

@@ -16,10 +16,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
-#include "framework/brush.h"
 #include "framework/detail/qt_text.h"
 #include "framework/detail/widgets.h"
 
@@ -196,11 +197,54 @@ void CentreInPrimaryScreen(QWidget& window) {
   window.move(frame.topLeft());
 }
 
-void Paint(QWidget& widget, QPalette::ColorRole role, COLORREF colour, bool fill) {
+// Which palette roles of a control take the colour handler's background and
+// text, by the kind of control; what a row leaves out keeps the dialog
+// style's own colours.
+struct ControlColouring {
+  ControlKind kind;
+  CtlColor ask;
+  std::array<QPalette::ColorRole, 2> background;
+  std::array<QPalette::ColorRole, 2> text;
+  bool popup = false;  // the drop-down's list rather than the control
+};
+
+constexpr QPalette::ColorRole kNone = QPalette::NoRole;
+
+constexpr ControlColouring kControlColouring[] = {
+    {ControlKind::Static,
+     CTLCOLOR_STATIC,
+     {QPalette::Window, kNone},
+     {QPalette::WindowText, kNone}},
+    // Base and Text: the box and its tick.
+    {ControlKind::CheckBox,
+     CTLCOLOR_STATIC,
+     {QPalette::Window, QPalette::Base},
+     {QPalette::WindowText, QPalette::Text}},
+    // Only the margin around the face, as on Windows; the face keeps its own.
+    {ControlKind::PushButton, CTLCOLOR_BTN, {QPalette::Window, kNone}, {kNone, kNone}},
+    {ControlKind::Edit, CTLCOLOR_EDIT, {QPalette::Base, kNone}, {QPalette::Text, kNone}},
+    {ControlKind::ComboBox,
+     CTLCOLOR_LISTBOX,
+     {QPalette::Base, kNone},
+     {QPalette::Text, kNone},
+     true},
+    // A tab control draws itself and asks for nothing.
+};
+
+QColor ToQColor(Colour colour) { return {colour.red, colour.green, colour.blue}; }
+
+void Paint(QWidget& widget, std::span<const QPalette::ColorRole> background,
+           std::span<const QPalette::ColorRole> text, CtlColors colours) {
   QPalette palette = widget.palette();
-  palette.setColor(role, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+  const auto set = [&palette](QPalette::ColorRole role, Colour colour) {
+    if (role == kNone) return;
+    // Disabled keeps the style's greyed colours.
+    palette.setColor(QPalette::Active, role, ToQColor(colour));
+    palette.setColor(QPalette::Inactive, role, ToQColor(colour));
+  };
+  for (QPalette::ColorRole role : background) set(role, colours.background);
+  for (QPalette::ColorRole role : text) set(role, colours.text);
   widget.setPalette(palette);
-  if (fill) widget.setAutoFillBackground(true);
 }
 
 }  // namespace
@@ -221,7 +265,7 @@ QWidget* CDataExchange::PrepareCtrl(int id) {
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
   if (pDX->Failed()) return;
   QWidget* widget = pDX->PrepareCtrl(id);
-  if (widget != nullptr && !control.IsAttached()) control.Attach(widget, id);
+  if (widget != nullptr && !control.IsAttached()) control.Attach(widget);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
@@ -275,12 +319,14 @@ CDialog::~CDialog() {
 
 bool CDialog::BuildWindow() {
   if (m_window) return true;
+  detail::UseDialogStyle();
   auto window = std::make_unique<Window>();
   QWidget* parentWidget = m_parent != nullptr ? m_parent->Widget() : nullptr;
   window->dialog = std::make_unique<DialogWindow>(*this, parentWidget, WindowFlagsFor(m_template));
   DialogWindow& dialog = *window->dialog;
   dialog.setWindowTitle(detail::ToQString(m_template.caption));
   dialog.setFont(detail::DialogFont(m_template.fontFace, m_template.fontPointSize));
+  dialog.setPalette(detail::DialogPalette());
   // Units come from the font that actually loaded, whatever was asked for.
   window->units = BaseUnitsOf(dialog.font());
   const PixelRect client = MapDialogRect(m_template.rect, window->units);
@@ -307,7 +353,6 @@ bool CDialog::BuildWindow() {
     window->controls.emplace_back(&control, widget);
   }
   m_widget = &dialog;
-  m_id = m_template.id;
   m_window = std::move(window);
   return true;
 }
@@ -364,21 +409,11 @@ QWidget* CDialog::GetDlgItem(int id) const {
   return nullptr;
 }
 
-DialogBaseUnits CDialog::GetBaseUnits() const {
-  return m_window ? m_window->units : DialogBaseUnits{};
-}
-
 void CDialog::Dispatch(int controlId, unsigned notification) {
   if (!m_window || m_window->destroying) return;
   for (const MessageMapEntry& entry : GetMessageMap()) {
     if (entry.controlId != controlId || entry.notification != notification) continue;
-    if (entry.onCommand != nullptr) {
-      (this->*entry.onCommand)();
-    } else if (entry.onNotify != nullptr) {
-      NMHDR header{controlId, notification};
-      LRESULT result = 0;
-      (this->*entry.onNotify)(&header, &result);
-    }
+    if (entry.handler != nullptr) (this->*entry.handler)();
     return;
   }
 }
@@ -397,44 +432,32 @@ bool CDialog::OnInitDialog() {
   return true;
 }
 
-CBrush* CDialog::OnCtlColor(int /*controlId*/, CtlColor /*ctlColor*/) { return nullptr; }
+std::optional<CtlColors> CDialog::OnCtlColor(int /*controlId*/, CtlColor /*ctlColor*/) {
+  return std::nullopt;
+}
 
 std::span<const MessageMapEntry> CDialog::GetMessageMap() const { return {}; }
 
 void CDialog::ApplyControlColours() {
-  if (CBrush* brush = OnCtlColor(0, CTLCOLOR_DLG); brush != nullptr && brush->IsCreated()) {
-    Paint(*m_window->dialog, QPalette::Window, brush->GetColor(), true);
+  QWidget& dialog = *m_window->dialog;
+  if (const std::optional<CtlColors> colours = OnCtlColor(0, CTLCOLOR_DLG)) {
+    const QPalette::ColorRole background[] = {QPalette::Window};
+    const QPalette::ColorRole text[] = {QPalette::WindowText};
+    Paint(dialog, background, text, *colours);
+    dialog.setAutoFillBackground(true);
   }
   for (const auto& [control, widget] : m_window->controls) {
-    switch (control->kind) {
-      case ControlKind::Static:
-      case ControlKind::CheckBox:
-        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_STATIC); brush && brush->IsCreated()) {
-          Paint(*widget, QPalette::Window, brush->GetColor(), false);
-        }
-        break;
-      case ControlKind::PushButton:
-        // Only the margin around the face takes this colour, as on Windows.
-        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_BTN); brush && brush->IsCreated()) {
-          Paint(*widget, QPalette::Window, brush->GetColor(), false);
-        }
-        break;
-      case ControlKind::Edit:
-        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_EDIT); brush && brush->IsCreated()) {
-          Paint(*widget, QPalette::Base, brush->GetColor(), false);
-        }
-        break;
-      case ControlKind::ComboBox:
-        if (CBrush* brush = OnCtlColor(control->id, CTLCOLOR_LISTBOX);
-            brush && brush->IsCreated()) {
-          if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            Paint(*combo->view(), QPalette::Base, brush->GetColor(), false);
-          }
-        }
-        break;
-      case ControlKind::TabControl:
-        break;  // a tab control draws itself and asks for nothing
+    const auto* row = std::ranges::find(kControlColouring, control->kind, &ControlColouring::kind);
+    if (row == std::end(kControlColouring)) continue;
+    const std::optional<CtlColors> colours = OnCtlColor(control->id, row->ask);
+    if (!colours) continue;
+    QWidget* target = widget;
+    if (row->popup) {
+      auto* combo = qobject_cast<QComboBox*>(widget);
+      if (combo == nullptr) continue;
+      target = combo->view();
     }
+    Paint(*target, row->background, row->text, *colours);
   }
 }
 

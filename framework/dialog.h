@@ -15,7 +15,6 @@
 
 namespace tamberlo::framework {
 
-class CBrush;
 class CDialog;
 
 // One direction of one data exchange. The DDX functions do nothing more once
@@ -55,27 +54,31 @@ enum CtlColor : unsigned {
   CTLCOLOR_LISTBOX,  // a drop-down's list
 };
 
+// The background and the text colour a control is painted with.
+struct CtlColors {
+  Colour background;
+  Colour text;
+};
+
 // One row of a message map: which control, which notification, which member.
-// Build rows with OnCommand and OnNotify so the member's class is checked.
+// Build rows with OnCommand (clicks) and OnNotify (a tab control's selection
+// change) so the member's class is checked.
 struct MessageMapEntry {
-  using CommandHandler = void (CDialog::*)();
-  using NotifyHandler = void (CDialog::*)(NMHDR*, LRESULT*);
+  using Handler = void (CDialog::*)();
 
   int controlId = 0;
   unsigned notification = 0;
-  CommandHandler onCommand = nullptr;
-  NotifyHandler onNotify = nullptr;
+  Handler handler = nullptr;
 };
 
 template <class Dialog>
 MessageMapEntry OnCommand(int controlId, unsigned notification, void (Dialog::*handler)()) {
-  return {controlId, notification, static_cast<MessageMapEntry::CommandHandler>(handler), nullptr};
+  return {controlId, notification, static_cast<MessageMapEntry::Handler>(handler)};
 }
 
 template <class Dialog>
-MessageMapEntry OnNotify(int controlId, unsigned notification,
-                         void (Dialog::*handler)(NMHDR*, LRESULT*)) {
-  return {controlId, notification, nullptr, static_cast<MessageMapEntry::NotifyHandler>(handler)};
+MessageMapEntry OnNotify(int controlId, unsigned notification, void (Dialog::*handler)()) {
+  return {controlId, notification, static_cast<MessageMapEntry::Handler>(handler)};
 }
 
 class CDialog : public CWnd {
@@ -99,8 +102,6 @@ class CDialog : public CWnd {
   bool UpdateData(bool saveAndValidate = true);
 
   QWidget* GetDlgItem(int id) const;
-  const DialogTemplate& GetTemplate() const { return m_template; }
-  DialogBaseUnits GetBaseUnits() const;
 
   // The framework's part of a notification: finds the message map row and
   // calls its member. Unmapped notifications are dropped.
@@ -115,10 +116,11 @@ class CDialog : public CWnd {
   // Exchanges members to controls. Return true to put the focus on the first
   // control with a tab stop.
   virtual bool OnInitDialog();
-  // The brush for a control's background (controlId 0: the dialog's own), or
-  // null for the default look. Asked once for every control after
-  // OnInitDialog.
-  virtual CBrush* OnCtlColor(int controlId, CtlColor ctlColor);
+  // The colours of a control (controlId 0: the dialog's own background), or
+  // nullopt for the style's look. Asked once for every control after
+  // OnInitDialog. Text colour comes with the background, so a light
+  // background never meets a dark theme's light text.
+  virtual std::optional<CtlColors> OnCtlColor(int controlId, CtlColor ctlColor);
   virtual std::span<const MessageMapEntry> GetMessageMap() const;
 
  private:

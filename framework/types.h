@@ -1,24 +1,30 @@
 #pragma once
 
-// The handful of Windows-style values the dialog code speaks in: colours,
-// dialog results, message box styles and notification headers.
+// The small values the dialog code speaks in: colours, icons, dialog results,
+// message box styles and the notifications of the message map.
 
 #include <cstdint>
 
 namespace tamberlo::framework {
 
-using COLORREF = std::uint32_t;
+struct Colour {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
 
-// 0x00BBGGRR, as Windows packs it.
-constexpr COLORREF RGB(int red, int green, int blue) {
-  return static_cast<COLORREF>(red & 0xFF) | (static_cast<COLORREF>(green & 0xFF) << 8) |
-         (static_cast<COLORREF>(blue & 0xFF) << 16);
-}
-constexpr int GetRValue(COLORREF color) { return static_cast<int>(color & 0xFF); }
-constexpr int GetGValue(COLORREF color) { return static_cast<int>((color >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF color) { return static_cast<int>((color >> 16) & 0xFF); }
+  friend constexpr bool operator==(Colour, Colour) = default;
+};
 
-using LRESULT = long;
+inline constexpr Colour kBlack{0, 0, 0};
+inline constexpr Colour kWhite{255, 255, 255};
+
+// An icon of the program's resources by its number; 0 is none. See
+// CWinApp::LoadIcon.
+struct IconId {
+  int id = 0;
+
+  explicit constexpr operator bool() const { return id != 0; }
+};
 
 // Dialog results and message box answers.
 inline constexpr int IDOK = 1;
@@ -38,17 +44,5 @@ enum Notification : unsigned {
   BN_CLICKED = 0,  // push button or check box clicked
   TCN_SELCHANGE,   // the user selected another tab
 };
-
-// Header of a notification: which control sent which code.
-struct NMHDR {
-  int idFrom = 0;
-  unsigned code = 0;
-};
-
-// An icon from the program's resources; see CWinApp::LoadIcon.
-struct IconResource {
-  int id = 0;
-};
-using HICON = const IconResource*;
 
 }  // namespace tamberlo::framework

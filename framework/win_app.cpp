@@ -4,7 +4,6 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -39,15 +38,8 @@ std::optional<int> CWinApp::ProcessCommandLine(std::span<const std::string_view>
 
 bool CWinApp::InitInstance() { return true; }
 
-HICON CWinApp::LoadIcon(int id) const {
-  static std::map<int, IconResource> loaded;
-  if (QCoreApplication::instance() != nullptr &&
-      !QDir(QStringLiteral(":/icons/%1").arg(id)).exists()) {
-    return nullptr;
-  }
-  IconResource& icon = loaded[id];
-  icon.id = id;
-  return &icon;
+IconId CWinApp::LoadIcon(int id) const {
+  return QDir(QStringLiteral(":/icons/%1").arg(id)).exists() ? IconId{id} : IconId{};
 }
 
 CWinApp* AfxGetApp() { return TheApp(); }
@@ -67,6 +59,7 @@ int RunApplication(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(detail::ToQString(app->m_strVersion));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszExeName));
   QApplication::setFont(detail::DialogFont({}, 8));
+  detail::UseDialogStyle();
 
   if (app->InitInstance()) QApplication::exec();
 

@@ -32,8 +32,9 @@ class CWinApp {
   // to run the event loop until the last window closes.
   virtual bool InitInstance();
 
-  // Icon resource `id`, embedded as a set of PNG sizes.
-  HICON LoadIcon(int id) const;
+  // Icon resource `id`, embedded as a set of PNG sizes; no icon when the
+  // program carries none of that number.
+  IconId LoadIcon(int id) const;
 
   const char* const m_pszAppName;
   const char* const m_pszExeName;

@@ -14,17 +14,10 @@ std::string CWnd::GetWindowText() const {
   return m_widget != nullptr ? detail::WidgetText(*m_widget) : std::string();
 }
 
-void CWnd::SetFocus() {
-  if (m_widget != nullptr) m_widget->setFocus(Qt::OtherFocusReason);
-}
-
-void CWnd::SetIcon(HICON icon, bool /*bigIcon*/) {
+void CWnd::SetIcon(IconId icon, bool /*bigIcon*/) {
   if (m_widget != nullptr) m_widget->window()->setWindowIcon(detail::IconFor(icon));
 }
 
-void CWnd::Attach(QWidget* widget, int id) {
-  m_widget = widget;
-  m_id = id;
-}
+void CWnd::Attach(QWidget* widget) { m_widget = widget; }
 
 }  // namespace tamberlo::framework

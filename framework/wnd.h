@@ -20,25 +20,22 @@ class CWnd {
   virtual ~CWnd() = default;
 
   bool IsAttached() const { return m_widget != nullptr; }
-  int GetDlgCtrlID() const { return m_id; }
 
   // Window text as UTF-8: a control's text, a dialog's caption.
   virtual void SetWindowText(std::string text);
   virtual std::string GetWindowText() const;
 
-  void SetFocus();
   // Big and small icon are one icon set on Linux; either call sets it.
-  void SetIcon(HICON icon, bool bigIcon);
+  void SetIcon(IconId icon, bool bigIcon);
 
   // The widget behind the wrapper, for the framework and for tests.
   QWidget* Widget() const { return m_widget; }
 
   // Binds the wrapper to a control; the dialog keeps owning the widget.
-  virtual void Attach(QWidget* widget, int id);
+  virtual void Attach(QWidget* widget);
 
  protected:
   QWidget* m_widget = nullptr;
-  int m_id = 0;
 };
 
 }  // namespace tamberlo::framework

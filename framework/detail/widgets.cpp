@@ -3,11 +3,13 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextDocument>
 #include <cstdlib>
 #include <filesystem>
@@ -61,15 +63,55 @@ QFont DialogFont(std::string_view face, int pointSize) {
   return font;
 }
 
-QIcon IconFor(HICON icon) {
+QIcon IconFor(IconId icon) {
   QIcon result;
-  if (icon == nullptr) return result;
+  if (!icon) return result;
   // Each icon resource is a folder of PNG sizes.
-  const QDir folder(QStringLiteral(":/icons/%1").arg(icon->id));
+  const QDir folder(QStringLiteral(":/icons/%1").arg(icon.id));
   for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
     result.addFile(folder.filePath(file));
   }
   return result;
+}
+
+void UseDialogStyle() {
+  if (QApplication::style()->name() != QLatin1String("fusion")) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+  }
+}
+
+QPalette DialogPalette() {
+  // A light grey face with the shades the style draws frames and bevels in,
+  // worked out from it; black text on white fields; a blue selection.
+  QPalette palette(QColor(239, 239, 239));
+  const QColor black(Qt::black);
+  const QColor white(Qt::white);
+  const QColor greyText(150, 150, 150);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, black);
+    palette.setColor(group, QPalette::Text, black);
+    palette.setColor(group, QPalette::ButtonText, black);
+    palette.setColor(group, QPalette::Base, white);
+    palette.setColor(group, QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(group, QPalette::HighlightedText, white);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, greyText);
+  palette.setColor(QPalette::Disabled, QPalette::Text, greyText);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, greyText);
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+  palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+  palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+  palette.setColor(QPalette::ToolTipText, black);
+  // Mark every role as set: only set roles pass down to the controls, over
+  // the palettes a theme gives each class of control.
+  for (int group = 0; group < QPalette::NColorGroups; ++group) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto g = static_cast<QPalette::ColorGroup>(group);
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      if (r != QPalette::NoRole) palette.setBrush(g, r, QBrush(palette.brush(g, r)));
+    }
+  }
+  return palette;
 }
 
 namespace {

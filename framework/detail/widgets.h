@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,19 @@ std::string WidgetText(const QWidget& widget);
 // faces become Liberation Sans.
 QFont DialogFont(std::string_view face, int pointSize);
 
-QIcon IconFor(HICON icon);
+QIcon IconFor(IconId icon);
+
+// The style of our windows: Fusion, whatever the desktop's style. Other styles
+// draw larger controls or wider frames, and the template's pixel layout
+// holds only for one whose controls fit their rectangles. Set once for the
+// whole program, before the first window.
+void UseDialogStyle();
+
+// Light colours of our own for the dialog, not the desktop theme's (Fusion
+// takes a dark theme's): the colour handler paints some parts and the style
+// the rest, and a dark theme's light text or dark button face must not meet
+// a white background.
+QPalette DialogPalette();
 
 // Empty when a display can be reached; otherwise why not, for one line.
 // Points Qt at X11 unless the user chose a platform, since the clipboard

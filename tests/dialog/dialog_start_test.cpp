@@ -1,5 +1,7 @@
 // The dialog as it opens, where its controls sit, and what the keys do.
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
@@ -126,6 +128,69 @@ class DialogStartTest : public QObject {
     QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::white));
   }
 
+  void everyTextIsDarkOnLightUnderADarkDesktopTheme() {
+    // A dark theme as desktops give it: one palette for the program and
+    // others for some classes of control.
+    const QPalette before = QApplication::palette();
+    QPalette dark(QColor(50, 50, 50), QColor(40, 40, 40));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      dark.setColor(role, QColor(230, 230, 230));
+    }
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Highlight, QColor(80, 80, 80));
+    dark.setColor(QPalette::HighlightedText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    for (const char* cls : {"QPushButton", "QComboBox", "QTabBar", "QAbstractItemView"}) {
+      QApplication::setPalette(dark, cls);
+    }
+    m_harness.reset();  // one dialog at a time: the message boxes are the harness's
+    m_harness = std::make_unique<DialogHarness>();
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");  // fills the status line
+
+    const char* const texts[] = {"createListButton", "editText",       "usaStatesButton",
+                                 "usaCitiesButton",  "tabControl",     "quotedCheck",
+                                 "bracketedCheck",   "affixModeCombo", "affixModeLabel",
+                                 "commonTyposCheck", "allTyposCheck",  "statusText"};
+    for (const char* name : texts) {
+      auto* control = h.Find<QWidget>(name);
+      QVERIFY2(control != nullptr, name);
+      const QImage image = control->grab().toImage();
+      int darkPixels = 0;
+      int lightPixels = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const int grey = qGray(image.pixel(x, y));
+          darkPixels += grey < 80 ? 1 : 0;
+          lightPixels += grey > 200 ? 1 : 0;
+        }
+      }
+      const QString counts = QStringLiteral("%1: %2 dark and %3 light pixels of %4")
+                                 .arg(QLatin1String(name))
+                                 .arg(darkPixels)
+                                 .arg(lightPixels)
+                                 .arg(image.width() * image.height());
+      QVERIFY2(darkPixels >= 10 && lightPixels > 4 * darkPixels, qPrintable(counts));
+    }
+
+    // The drop-down's list, and a selection in the editor, stay readable.
+    FIND_WIDGET(mode, QComboBox, h, "affixModeCombo");
+    const QPalette list = mode->view()->palette();
+    QVERIFY(qGray(list.color(QPalette::Text).rgb()) < 80);
+    QVERIFY(qGray(list.color(QPalette::Base).rgb()) > 200);
+    FIND_WIDGET(editor, QPlainTextEdit, h, "editText");
+    const QPalette edit = editor->palette();
+    const auto contrast = [](QColor a, QColor b) {
+      return std::abs(qGray(a.rgb()) - qGray(b.rgb()));
+    };
+    QVERIFY(contrast(edit.color(QPalette::Highlight), edit.color(QPalette::Base)) > 60);
+    QVERIFY(contrast(edit.color(QPalette::Highlight), edit.color(QPalette::HighlightedText)) > 60);
+
+    QApplication::setPalette(before);
+  }
+
   void placesEveryControlAtItsTemplateRectangle_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("dialogUnits");
@@ -195,6 +260,27 @@ class DialogStartTest : public QObject {
     }
 
     QCOMPARE(window->size(), QSize(toX(246), toY(250)));
+  }
+
+  void noTwoControlsOverlap() {
+    // Labels may run wider and the drop-down is shorter than its template
+    // rectangle; neither may reach a neighbour. The editor lies inside the
+    // tab control on purpose.
+    const QWidget* window = m_harness->Window();
+    QList<const QWidget*> controls;
+    for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!child->isHidden()) controls << child;
+    }
+    QVERIFY(controls.size() >= 12);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+      for (qsizetype j = i + 1; j < controls.size(); ++j) {
+        QStringList pair{controls[i]->objectName(), controls[j]->objectName()};
+        pair.sort();
+        if (pair == QStringList{QStringLiteral("editText"), QStringLiteral("tabControl")}) continue;
+        QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                 qPrintable(pair.join(QStringLiteral(" overlaps "))));
+      }
+    }
   }
 
   void tabMovesFocusInTemplateOrder() {
