@@ -1,7 +1,9 @@
-// Times BuildList on the three fixed scenarios and sets each figure beside
-// its yardstick: a memcpy of the output's size, and the literal algorithms
-// (linear-scan de-duplication, the dictionary search loops) on the same input.
-// It prints figures only; nothing here passes or fails.
+// Times BuildList on the three fixed scenarios and on the scaling rows (the
+// input shapes where a cost could grow faster than the output), and sets each
+// figure beside its yardstick: a memcpy of the output's size into fresh
+// memory, and the literal algorithms (linear-scan de-duplication, the
+// dictionary search loops) on the same input. It prints figures only; nothing
+// here passes or fails.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scaling_inputs.h"
 #include "engine/combinations.h"
 #include "engine/input_parsing.h"
 #include "engine/list_builder.h"
@@ -68,11 +71,11 @@ std::string DictionaryDirectory() {
 }
 
 ListRequest MaxAllTypos() {
-  ListRequest r;
-  r.keywordsText = ReadInput("keywords.txt");
-  r.affixText = ReadInput("affixes-cities.txt");
-  r.allTypos = r.quoted = r.bracketed = true;
-  return r;
+  return ListRequest{.keywordsText = ReadInput("keywords.txt"),
+                     .affixText = ReadInput("affixes-cities.txt"),
+                     .quoted = true,
+                     .bracketed = true,
+                     .allTypos = true};
 }
 
 ListRequest MaxCommonTypos() {
@@ -84,11 +87,23 @@ ListRequest MaxCommonTypos() {
 }
 
 ListRequest Substitutions() {
-  ListRequest r;
-  r.keywordsText = ReadInput("keywords-32.txt");
-  r.affixText = ReadInput("affixes-states.txt");
-  r.substitutionsText = ReadInput("substitutions.txt");
-  r.quoted = r.bracketed = true;
+  return ListRequest{.keywordsText = ReadInput("keywords-32.txt"),
+                     .affixText = ReadInput("affixes-states.txt"),
+                     .substitutionsText = ReadInput("substitutions.txt"),
+                     .quoted = true,
+                     .bracketed = true};
+}
+
+// max-common-typos with a generated data file of `pairs` pairs that holds the
+// large file's pairs for the list's words, so the output stays the same.
+ListRequest CommonTyposWithPairs(std::size_t pairs) {
+  const std::string listText = ReadInput("keywords.txt") + "\n" + ReadInput("affixes-cities.txt");
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo-bench-" + std::to_string(pairs));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Misspellings.text", std::ios::binary)
+      << tamberlo::bench::MisspellingsFile(ReadInput("misspellings-large.text"), listText, pairs);
+  ListRequest r = MaxCommonTypos();
+  r.programDirectory = folder.string() + "/";
   return r;
 }
 
@@ -145,11 +160,17 @@ struct Figures {
   double seconds = 0;  // per iteration
   double bytes = 0;
   double lines = 0;
-  double peakBytes = 0;  // above the resident size before the run
+  double peakBytes = 0;     // above the resident size before the run
+  double warmSeconds = 0;   // memcpy of the output's size between warm buffers
+  double freshSeconds = 0;  // memcpy of the output's size into fresh memory
 };
 std::map<std::string, Figures>& Results() {
   static std::map<std::string, Figures> results;
   return results;
+}
+std::vector<std::string>& RowOrder() {
+  static std::vector<std::string> order;
+  return order;
 }
 
 template <typename Work>
@@ -172,25 +193,15 @@ void Measure(benchmark::State& state, const std::string& key, Work work) {
   Results()[key] = figures;
 }
 
-void BM_BuildList(benchmark::State& state, const std::string& name, ListRequest (*make)()) {
-  const ListRequest request = make();
-  CountingSink sink;
-  Measure(state, name, [&] { return tamberlo::BuildList(request, sink).listText; });
-  Results()[name].peakBytes = PeakBuildBytes(request);
-  state.counters["peak_MB"] = Results()[name].peakBytes / 1e6;
-}
-
 // The limit: no list of that size can be produced faster than it is copied.
 // "warm" copies between buffers already in memory; "fresh" copies into a new
 // allocation, paying the page faults that a build's new result pays too.
-void BM_Memcpy(benchmark::State& state, const std::string& name, bool fresh) {
-  const auto it = Results().find(name);
-  const std::size_t size = it == Results().end() ? 0 : static_cast<std::size_t>(it->second.bytes);
+double MemcpySeconds(std::size_t size, bool fresh) {
   std::vector<char> from(size, 'x');
   std::unique_ptr<char[]> warm(new char[size]);
   std::memset(warm.get(), 'y', size);
-  double total = 0;
-  for (auto _ : state) {
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
     const auto start = std::chrono::steady_clock::now();
     if (fresh) {
       std::unique_ptr<char[]> to(new char[size]);
@@ -201,11 +212,35 @@ void BM_Memcpy(benchmark::State& state, const std::string& name, bool fresh) {
       std::memcpy(warm.get(), from.data(), size);
       benchmark::ClobberMemory();
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (run == 0 || seconds < best) best = seconds;
   }
-  Results()[(fresh ? "fresh memcpy " : "memcpy ") + name].seconds =
-      total / static_cast<double>(state.iterations());
-  state.counters["MB"] = static_cast<double>(size) / 1e6;
+  return best;
+}
+
+// With TAMBERLO_BENCH_DUMP set to a folder, each row's list is written there
+// once, so two builds of the engine can be compared byte for byte.
+void DumpOutput(const std::string& name, const ListRequest& request) {
+  const char* dir = std::getenv("TAMBERLO_BENCH_DUMP");
+  if (dir == nullptr) return;
+  CountingSink sink;
+  std::ofstream(fs::path(dir) / (name + ".out"), std::ios::binary)
+      << tamberlo::BuildList(request, sink).listText;
+}
+
+void BM_BuildList(benchmark::State& state, const std::string& name, ListRequest (*make)()) {
+  const ListRequest request = make();
+  CountingSink sink;
+  Measure(state, name, [&] { return tamberlo::BuildList(request, sink).listText; });
+  Figures& figures = Results()[name];
+  figures.peakBytes = PeakBuildBytes(request);
+  const auto bytes = static_cast<std::size_t>(figures.bytes);
+  figures.warmSeconds = MemcpySeconds(bytes, false);
+  figures.freshSeconds = MemcpySeconds(bytes, true);
+  state.counters["peak_MB"] = figures.peakBytes / 1e6;
+  state.counters["x_fresh"] = figures.seconds / figures.freshSeconds;
+  DumpOutput(name, request);
 }
 
 void BM_AllTyposPass(benchmark::State& state, bool literal) {
@@ -223,7 +258,7 @@ void BM_CommonTyposPass(benchmark::State& state, bool literal) {
   const std::size_t stride = literal ? static_cast<std::size_t>(state.range(0)) : 1;
   std::string sample;
   std::size_t index = 0;
-  for (const std::string_view line : tamberlo::SplitLineViews(list)) {
+  for (const std::string_view line : tamberlo::SplitLines(list)) {
     if (index++ % stride == 0) sample.append(line).append("\r\n");
   }
   const std::string key = literal ? "common typos literal" : "common typos fast";
@@ -235,23 +270,40 @@ void BM_CommonTyposPass(benchmark::State& state, bool literal) {
   state.counters["sampled_1_in"] = static_cast<double>(stride);
 }
 
+ListRequest CommonTypos10k() { return CommonTyposWithPairs(10'000); }
+ListRequest CommonTypos100k() { return CommonTyposWithPairs(100'000); }
+ListRequest CommonTypos1M() { return CommonTyposWithPairs(1'000'000); }
+ListRequest NearMiss1000() { return tamberlo::bench::NearMissSubstitutions(1'000); }
+ListRequest NearMiss16000() { return tamberlo::bench::NearMissSubstitutions(16'000); }
+ListRequest LongLineAscii() { return tamberlo::bench::LongLineAllTypos(false); }
+ListRequest LongLineNonAscii() { return tamberlo::bench::LongLineAllTypos(true); }
+
 void RegisterAll() {
   using benchmark::kMillisecond;
-  const std::pair<const char*, ListRequest (*)()> scenarios[] = {
-      {"max-all-typos", MaxAllTypos},
-      {"max-common-typos", MaxCommonTypos},
-      {"substitutions", Substitutions}};
-  for (const auto& [name, make] : scenarios) {
-    benchmark::RegisterBenchmark((std::string("BuildList/") + name).c_str(), BM_BuildList,
-                                 std::string(name), make)
+  struct Row {
+    const char* name;
+    ListRequest (*make)();
+    double minSeconds;
+  };
+  const Row rows[] = {
+      {"max-all-typos", MaxAllTypos, 2.0},
+      {"max-common-typos", MaxCommonTypos, 2.0},
+      {"substitutions", Substitutions, 2.0},
+      {"misspellings-10k", CommonTypos10k, 1.0},
+      {"misspellings-100k", CommonTypos100k, 1.0},
+      {"misspellings-1M", CommonTypos1M, 1.0},
+      {"near-miss-1000", NearMiss1000, 1.0},
+      {"near-miss-16000", NearMiss16000, 1.0},
+      {"100-matches-a-line", tamberlo::bench::HundredMatchesPerLine, 1.0},
+      {"long-line-ascii", LongLineAscii, 1.0},
+      {"long-line-non-ascii", LongLineNonAscii, 1.0},
+  };
+  for (const Row& row : rows) {
+    RowOrder().push_back(row.name);
+    benchmark::RegisterBenchmark((std::string("BuildList/") + row.name).c_str(), BM_BuildList,
+                                 std::string(row.name), row.make)
         ->Unit(kMillisecond)
-        ->MinTime(2.0);
-    benchmark::RegisterBenchmark((std::string("memcpy/warm/") + name).c_str(), BM_Memcpy,
-                                 std::string(name), false)
-        ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark((std::string("memcpy/fresh/") + name).c_str(), BM_Memcpy,
-                                 std::string(name), true)
-        ->Unit(kMillisecond);
+        ->MinTime(row.minSeconds);
   }
   benchmark::RegisterBenchmark("MakeAllTypos/fast", BM_AllTyposPass, false)->Unit(kMillisecond);
   benchmark::RegisterBenchmark("MakeAllTypos/literal", BM_AllTyposPass, true)
@@ -265,21 +317,27 @@ void RegisterAll() {
       ->Iterations(1);
 }
 
-void PrintSummary() {
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+
+// Cost per output byte beside the fresh-memory floor's, and peak memory
+// beside the output.
+void PrintRows() {
   auto& r = Results();
-  std::printf("\n%-18s %12s %10s %8s %10s %8s %10s %10s %9s %11s\n", "scenario", "BuildList ms",
-              "memcpy ms", "x memcpy", "fresh ms", "x fresh", "output MB", "lines", "peak MB",
-              "peak/output");
-  for (const char* name : {"max-all-typos", "max-common-typos", "substitutions"}) {
+  std::printf("\n%-20s %10s %10s %10s %9s %8s %9s %9s %8s %8s\n", "row", "build ms", "output MB",
+              "lines", "peak MB", "peak/out", "ns/byte", "floor ns", "x floor", "x warm");
+  for (const std::string& name : RowOrder()) {
     if (!r.count(name)) continue;
     const Figures& f = r[name];
-    const double copy = r["memcpy " + std::string(name)].seconds;
-    const double fresh = r["fresh memcpy " + std::string(name)].seconds;
-    std::printf("%-18s %12.1f %10.2f %8.2f %10.2f %8.2f %10.1f %10.0f %9.1f %11.2f\n", name,
-                f.seconds * 1e3, copy * 1e3, copy > 0 ? f.seconds / copy : 0.0, fresh * 1e3,
-                fresh > 0 ? f.seconds / fresh : 0.0, f.bytes / 1e6, f.lines, f.peakBytes / 1e6,
-                f.bytes > 0 ? f.peakBytes / f.bytes : 0.0);
+    std::printf("%-20s %10.1f %10.2f %10.0f %9.1f %8.2f %9.3f %9.3f %8.2f %8.2f\n", name.c_str(),
+                f.seconds * 1e3, f.bytes / 1e6, f.lines, f.peakBytes / 1e6,
+                Ratio(f.peakBytes, f.bytes), Ratio(f.seconds * 1e9, f.bytes),
+                Ratio(f.freshSeconds * 1e9, f.bytes), Ratio(f.seconds, f.freshSeconds),
+                Ratio(f.seconds, f.warmSeconds));
   }
+}
+
+void PrintPasses() {
+  auto& r = Results();
   const auto ratio = [&](const char* pass) {
     const std::string fast = std::string(pass) + " fast", literal = std::string(pass) + " literal";
     if (!r.count(fast) || !r.count(literal)) return;
@@ -301,6 +359,7 @@ int main(int argc, char** argv) {
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintSummary();
+  PrintRows();
+  PrintPasses();
   return 0;
 }

@@ -15,16 +15,16 @@ namespace tamberlo {
 
 // Everything one build needs. Texts are UTF-8; lines may end in CR LF or LF.
 struct ListRequest {
-  std::string keywordsText;       // "Original keywords" tab
-  std::string affixText;          // "Prefix/Append" tab
-  std::string substitutionsText;  // "Substitute" tab
+  std::string keywordsText{};       // "Original keywords" tab
+  std::string affixText{};          // "Prefix/Append" tab
+  std::string substitutionsText{};  // "Substitute" tab
   AffixMode affixMode = PrefixAndAppend;
   bool quoted = false;       // "Add quoted (phrase match) keywords"
   bool bracketed = false;    // "Add bracketed (exact match) keywords"
   bool commonTypos = false;  // "Add common typos and misspellings"
   bool allTypos = false;     // "Add all typos (generates a massive list)"
   // Directory holding "Misspellings.text", ending in "/", or empty.
-  std::string programDirectory;
+  std::string programDirectory{};
   // Bytes the finished list may take, 0 for no limit. A list that would not
   // fit stops the build with the out-of-memory message before it is made,
   // where an overcommitting system would kill the process later instead.
