@@ -26,7 +26,7 @@ constexpr int kTabCount = 3;
 // Engine messages become stop-icon boxes over the dialog.
 class MessageBoxSink final : public MessageSink {
  public:
-  void ShowError(const std::string& text) override { AfxMessageBox(text, MB_ICONHAND); }
+  void ShowError(std::string_view text) override { AfxMessageBox(text, MB_ICONHAND); }
 };
 
 }  // namespace
@@ -113,7 +113,7 @@ void CListBuilderDlg::OnCreateList() {
   // The status line speaks of what the clipboard holds from us, or of nothing.
   m_staticStatus.SetWindowText({});
   MessageBoxSink sink;
-  BuildOutcome outcome = BuildList(std::move(request), sink);
+  BuildOutcome outcome = BuildList(request, sink);
   if (!outcome.created) return;
 
   std::string summary = ListSummary(outcome.listText);

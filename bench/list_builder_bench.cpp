@@ -6,7 +6,7 @@
 // here passes or fails.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +41,8 @@ using tamberlo::ListRequest;
 
 class CountingSink : public tamberlo::MessageSink {
  public:
-  void ShowError(const std::string& text) override {
-    std::fprintf(stderr, "engine message: %s\n", text.c_str());
+  void ShowError(std::string_view text) override {
+    std::fprintf(stderr, "engine message: %.*s\n", static_cast<int>(text.size()), text.data());
   }
 };
 
@@ -120,7 +120,7 @@ std::string WorkingList(const ListRequest& r) {
   return *list;
 }
 
-// Peak resident memory since the last reset, from the kernel's high-water mark.
+// A figure of /proc/self/status, in kB.
 long ReadStatusKb(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -132,28 +132,34 @@ long ReadStatusKb(const char* field) {
 }
 
 // Peak memory of one build, above what the process held before it: the build
-// runs in a child of its own, whose high-water mark the kernel reports when
-// it exits.
+// runs in a child of its own, which starts from a clean high-water mark.
 double PeakBuildBytes(const ListRequest& request) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
-    const long before = ReadStatusKb("VmRSS:");
-    CountingSink sink;
-    const auto outcome = tamberlo::BuildList(request, sink);
-    benchmark::DoNotOptimize(outcome.listText.data());
-    const ssize_t written = write(pipeEnds[1], &before, sizeof before);
-    _exit(written == sizeof before ? 0 : 1);
+    // Memory the parent freed but kept would be reused without a page fault
+    // and hide the build's own peak, so it goes back first; then the peak is
+    // reset (a forked child starts with its parent's).
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long kb[2] = {ReadStatusKb("VmRSS:"), 0};
+    {
+      CountingSink sink;
+      const auto outcome = tamberlo::BuildList(request, sink);
+      benchmark::DoNotOptimize(outcome.listText.data());
+      kb[1] = ReadStatusKb("VmHWM:");
+    }
+    const ssize_t written = write(pipeEnds[1], kb, sizeof kb);
+    _exit(written == sizeof kb ? 0 : 1);
   }
   close(pipeEnds[1]);
-  long before = 0;
-  const ssize_t got = read(pipeEnds[0], &before, sizeof before);
+  long kb[2] = {0, 0};
+  const ssize_t got = read(pipeEnds[0], kb, sizeof kb);
   close(pipeEnds[0]);
   int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || got != sizeof before) return -1;
-  return 1024.0 * static_cast<double>(usage.ru_maxrss - before);
+  if (child < 0 || waitpid(child, &status, 0) != child || got != sizeof kb) return -1;
+  return 1024.0 * static_cast<double>(kb[1] - kb[0]);
 }
 
 struct Figures {

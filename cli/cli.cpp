@@ -25,7 +25,7 @@ namespace {
 class StreamSink final : public MessageSink {
  public:
   explicit StreamSink(std::ostream& err) : err_(err) {}
-  void ShowError(const std::string& text) override { err_ << text << '\n' << std::flush; }
+  void ShowError(std::string_view text) override { err_ << text << '\n' << std::flush; }
 
  private:
   std::ostream& err_;
@@ -70,7 +70,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   if (!FinishRequest(options, in, err)) return kExitError;
 
   StreamSink sink(err);
-  BuildOutcome outcome = BuildList(std::move(options.request), sink);
+  BuildOutcome outcome = BuildList(options.request, sink);
   if (!outcome.created) return kExitStopped;
 
   std::string rejected;

@@ -1,9 +1,13 @@
 #include "engine/combinations.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/messages.h"
-#include "engine/text.h"
 
 namespace tamberlo {
+
+using detail::Finder;
 
 namespace {
 
@@ -24,15 +28,67 @@ void ForEachBaseLine(std::span<const std::string> keywords, std::span<const std:
   }
 }
 
-std::size_t BaseLinesSize(std::span<const std::string> keywords,
-                          std::span<const std::string> affixWords, AffixMode mode) {
-  std::size_t size = 0;
-  ForEachBaseLine(
-      keywords, affixWords, mode,
-      [&size](std::string_view first, std::string_view separator, std::string_view second) {
-        size += first.size() + separator.size() + second.size() + kLineEnd.size();
-      });
-  return size;
+}  // namespace
+
+// A plain find compares the whole pattern at each place its first byte
+// occurs, which costs text x pattern on near misses (a pattern of 8,000 "a"
+// and a "b" in lines of 16,000 "a"). Short patterns keep it: their cost per
+// place is bounded by their length and it is the fastest on them. Longer
+// ones use Knuth-Morris-Pratt, which never reads a text byte twice, and skip
+// with memchr to the next place the pattern can start.
+detail::Finder::Finder(std::string_view pattern) : pattern_(pattern) {
+  if (pattern_.size() <= kShortPattern) return;
+  // border_[q]: the length of the longest proper border of pattern[0, q].
+  border_.assign(pattern_.size(), 0);
+  std::size_t k = 0;
+  for (std::size_t q = 1; q < pattern_.size(); ++q) {
+    while (k > 0 && pattern_[q] != pattern_[k]) k = border_[k - 1];
+    if (pattern_[q] == pattern_[k]) ++k;
+    border_[q] = k;
+  }
+}
+
+std::size_t detail::Finder::Find(std::string_view text, std::size_t from) const {
+  if (pattern_.size() <= kShortPattern) return text.find(pattern_, from);
+  std::size_t matched = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (matched == 0) {
+      const void* next = std::memchr(text.data() + i, pattern_[0], text.size() - i);
+      if (next == nullptr) return std::string_view::npos;
+      i = static_cast<std::size_t>(static_cast<const char*>(next) - text.data());
+    }
+    while (matched > 0 && text[i] != pattern_[matched]) matched = border_[matched - 1];
+    if (text[i] == pattern_[matched]) ++matched;
+    if (matched == pattern_.size()) return i + 1 - matched;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+std::size_t CountMatches(std::string_view text, const Finder& finder, std::size_t patternSize) {
+  std::size_t count = 0;
+  for (std::size_t at = finder.Find(text, 0); at != std::string_view::npos;
+       at = finder.Find(text, at + patternSize)) {
+    ++count;
+  }
+  return count;
+}
+
+void AppendReplaced(std::string_view text, const Finder& finder, std::string_view from,
+                    std::string_view to, std::string& rewritten) {
+  std::size_t position = 0;
+  for (std::size_t match = finder.Find(text, 0); match != std::string_view::npos;
+       match = finder.Find(text, position)) {
+    rewritten.append(text.substr(position, match - position)).append(to);
+    position = match + from.size();
+  }
+  rewritten.append(text.substr(position));
+}
+
+// Cannot change any line, so it cannot add one.
+bool ChangesNothing(const Substitution& substitution) {
+  return substitution.from.empty() || substitution.from == substitution.to;
 }
 
 }  // namespace
@@ -44,49 +100,91 @@ void ReplaceAll(std::string_view text, std::string_view from, std::string_view t
     rewritten.append(text);
     return;
   }
-  std::size_t position = 0;
-  for (std::size_t match = text.find(from); match != std::string_view::npos;
-       match = text.find(from, position)) {
-    rewritten.append(text.substr(position, match - position)).append(to);
-    position = match + from.size();
+  AppendReplaced(text, Finder(from), from, to, rewritten);
+}
+
+bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::size_t substitutions,
+                            MessageSink& sink) {
+  // Each factor is at most 121, so the product cannot overflow.
+  if ((substitutions + 1) * (affixWords + 1) * keywords < kMaxPermutations) return true;
+  sink.ShowError(kTooManyPermutationsMessage);
+  return false;
+}
+
+// A line with a match always changes: a rewrite either changes its length or,
+// from and to being as long and different, the bytes of its first match.
+Combinations::Combinations(std::span<const std::string> keywords,
+                           std::span<const std::string> affixWords,
+                           std::span<const Substitution> substitutions, AffixMode mode)
+    : keywords_(keywords), affixWords_(affixWords), substitutions_(substitutions), mode_(mode) {
+  std::string candidate;  // reused for every line, so no line allocates
+  ForEachBaseLine(keywords_, affixWords_, mode_,
+                  [&](std::string_view first, std::string_view separator, std::string_view second) {
+                    size_.bytes +=
+                        first.size() + separator.size() + second.size() + kLineEnd.size();
+                    ++size_.lines;
+                  });
+  baseLines_ = size_.lines;
+  matches_.reserve(substitutions_.size() * baseLines_);
+  finders_.reserve(substitutions_.size());
+  for (const Substitution& substitution : substitutions_) {
+    if (ChangesNothing(substitution)) {
+      finders_.emplace_back(std::string_view());
+      matches_.insert(matches_.end(), baseLines_, 0);
+      continue;
+    }
+    const Finder& finder = finders_.emplace_back(substitution.from);
+    ForEachBaseLine(
+        keywords_, affixWords_, mode_,
+        [&](std::string_view first, std::string_view separator, std::string_view second) {
+          candidate.assign(first).append(separator).append(second).append(kLineEnd);
+          const std::size_t count = CountMatches(candidate, finder, substitution.from.size());
+          matches_.push_back(static_cast<std::uint32_t>(count));
+          if (count == 0) return;
+          size_.bytes +=
+              candidate.size() + count * substitution.to.size() - count * substitution.from.size();
+          ++size_.lines;
+        });
   }
-  rewritten.append(text.substr(position));
+}
+
+void Combinations::AppendTo(std::string& out) const {
+  ForEachBaseLine(
+      keywords_, affixWords_, mode_,
+      [&out](std::string_view first, std::string_view separator, std::string_view second) {
+        out.append(first).append(separator).append(second).append(kLineEnd);
+      });
+  std::string candidate;
+  auto matches = matches_.begin();
+  auto finder = finders_.begin();
+  for (const Substitution& substitution : substitutions_) {
+    if (ChangesNothing(substitution)) {
+      matches += static_cast<std::ptrdiff_t>(baseLines_);
+      ++finder;
+      continue;
+    }
+    ForEachBaseLine(
+        keywords_, affixWords_, mode_,
+        [&](std::string_view first, std::string_view separator, std::string_view second) {
+          if (*matches++ == 0) return;
+          candidate.assign(first).append(separator).append(second).append(kLineEnd);
+          AppendReplaced(candidate, *finder, substitution.from, substitution.to, out);
+        });
+    ++finder;
+  }
 }
 
 std::optional<std::string> GenerateCombinations(std::span<const std::string> keywords,
                                                 std::span<const std::string> affixWords,
                                                 std::span<const Substitution> substitutions,
                                                 AffixMode mode, MessageSink& sink) {
-  // Each factor is at most 121, so the product cannot overflow.
-  const std::size_t permutations =
-      (substitutions.size() + 1) * (affixWords.size() + 1) * keywords.size();
-  if (permutations >= kMaxPermutations) {
-    sink.ShowError(std::string(kTooManyPermutationsMessage));
+  if (!WithinPermutationLimit(keywords.size(), affixWords.size(), substitutions.size(), sink)) {
     return std::nullopt;
   }
-
+  const Combinations combinations(keywords, affixWords, substitutions, mode);
   std::string working;
-  working.reserve(BaseLinesSize(keywords, affixWords, mode));
-  ForEachBaseLine(
-      keywords, affixWords, mode,
-      [&working](std::string_view first, std::string_view separator, std::string_view second) {
-        working.append(first).append(separator).append(second).append(kLineEnd);
-      });
-
-  // Scratch strings reused for every candidate, so no line allocates.
-  std::string candidate;
-  std::string rewritten;
-  for (const Substitution& substitution : substitutions) {
-    // Cannot change any line, so it cannot add one.
-    if (substitution.from.empty() || substitution.from == substitution.to) continue;
-    ForEachBaseLine(
-        keywords, affixWords, mode,
-        [&](std::string_view first, std::string_view separator, std::string_view second) {
-          candidate.assign(first).append(separator).append(second).append(kLineEnd);
-          ReplaceAll(candidate, substitution.from, substitution.to, rewritten);
-          if (rewritten != candidate) working.append(rewritten);
-        });
-  }
+  working.reserve(combinations.Size().bytes);
+  combinations.AppendTo(working);
   return working;
 }
 

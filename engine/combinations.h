@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/affix_mode.h"
 #include "engine/input_parsing.h"
 #include "engine/message_sink.h"
+#include "engine/text.h"
 
 namespace tamberlo {
 
@@ -29,9 +33,54 @@ std::optional<std::string> GenerateCombinations(std::span<const std::string> key
                                                 std::span<const Substitution> substitutions,
                                                 AffixMode mode, MessageSink& sink);
 
+// False, after showing why, when the three lists make kMaxPermutations or more.
+bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::size_t substitutions,
+                            MessageSink& sink);
+
+namespace detail {
+
+// Finds one pattern in texts in time linear in the text, whatever the two
+// hold; built once per pattern, which must outlive it.
+class Finder {
+ public:
+  explicit Finder(std::string_view pattern);
+  // The first match at or after `from`, or npos.
+  std::size_t Find(std::string_view text, std::size_t from) const;
+
+ private:
+  static constexpr std::size_t kShortPattern = 8;
+  std::string_view pattern_;
+  std::vector<std::size_t> border_;
+};
+
+}  // namespace detail
+
+// GenerateCombinations' list in two steps, so that a caller can size its
+// string exactly before the list is written into it. Every substitution's
+// matches are counted once, up front; the lists must outlive the object.
+class Combinations {
+ public:
+  Combinations(std::span<const std::string> keywords, std::span<const std::string> affixWords,
+               std::span<const Substitution> substitutions, AffixMode mode);
+  TextSize Size() const { return size_; }
+  void AppendTo(std::string& out) const;
+
+ private:
+  std::span<const std::string> keywords_;
+  std::span<const std::string> affixWords_;
+  std::span<const Substitution> substitutions_;
+  AffixMode mode_;
+  std::size_t baseLines_ = 0;
+  std::vector<detail::Finder> finders_;  // one per substitution
+  // Per substitution, then per base line: how many times it matches.
+  std::vector<std::uint32_t> matches_;
+  TextSize size_;
+};
+
 // Writes `text` with every occurrence of `from` replaced by `to` into
 // `rewritten`, scanning left to right without overlap and never searching
-// inserted text again. An empty `from` changes nothing.
+// inserted text again. An empty `from` changes nothing. Time is linear in
+// the text whatever the two strings hold.
 //   "aaa", "aa", "b"  ->  "ba"
 void ReplaceAll(std::string_view text, std::string_view from, std::string_view to,
                 std::string& rewritten);

@@ -5,8 +5,14 @@
 
 namespace tamberlo {
 
-// Splitting on LF and trimming each piece removes every CR that a CR LF to
-// LF replacement would, so the two give the same lines.
+namespace {
+
+// Takes the next non-blank trimmed line off the front of `rest`, or returns an
+// empty view when none is left; a parser at its 120-entry limit stops here
+// without splitting the rest of a huge text. Splitting on LF and trimming each
+// piece removes every CR that a CR LF to LF replacement would, so the two give
+// the same lines.
+//   rest "\r\n a \r\nb"  ->  "a", rest "b"
 std::string_view TakeLine(std::string_view& rest) {
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
@@ -17,21 +23,6 @@ std::string_view TakeLine(std::string_view& rest) {
   return {};
 }
 
-std::vector<std::string_view> SplitLineViews(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  const std::vector<std::string_view> views = SplitLineViews(text);
-  return {views.begin(), views.end()};
-}
-
-namespace {
-
 // The lines of `text` as a list of at most kMaxListEntries; a line beyond
 // that shows `tooManyMessage` and stops.
 std::optional<std::vector<std::string>> ParseBoundedLines(std::string_view text,
@@ -41,7 +32,7 @@ std::optional<std::vector<std::string>> ParseBoundedLines(std::string_view text,
   // Line by line, so a huge text stops at its 121st line without being split whole.
   for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
     if (list.size() == kMaxListEntries) {
-      sink.ShowError(std::string(tooManyMessage));
+      sink.ShowError(tooManyMessage);
       return std::nullopt;
     }
     list.emplace_back(line);
@@ -51,9 +42,17 @@ std::optional<std::vector<std::string>> ParseBoundedLines(std::string_view text,
 
 }  // namespace
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::optional<std::vector<std::string>> ParseKeywords(std::string_view text, MessageSink& sink) {
   if (Trim(text).empty()) {
-    sink.ShowError(std::string(kNoKeywordsMessage));
+    sink.ShowError(kNoKeywordsMessage);
     return std::nullopt;
   }
   return ParseBoundedLines(text, kTooManyKeywordsMessage, sink);
@@ -74,7 +73,7 @@ std::optional<std::vector<Substitution>> ParseSubstitutions(std::string_view tex
       continue;
     }
     if (list.size() == kMaxListEntries) {
-      sink.ShowError(std::string(kTooManySubstitutionsMessage));
+      sink.ShowError(kTooManySubstitutionsMessage);
       return std::nullopt;
     }
     list.push_back({std::string(TrimRight(line.substr(0, equals))),

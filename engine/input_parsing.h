@@ -18,20 +18,10 @@ struct Substitution {
   std::string to;
 };
 
-// The non-blank lines of `text`, each trimmed, in order. LF separates lines,
-// so CR LF and bare LF both work; a CR inside a line stays.
+// The non-blank lines of `text`, each trimmed, in order, as views into it.
+// LF separates lines, so CR LF and bare LF both work; a CR inside a line stays.
 //   "  hotels  \r\n\r\n\ncheap hotels\r\n"  ->  {"hotels", "cheap hotels"}
-std::vector<std::string> SplitLines(std::string_view text);
-
-// The same lines as views into `text`, for the hot passes that must not
-// allocate per line.
-std::vector<std::string_view> SplitLineViews(std::string_view text);
-
-// Takes the next non-blank trimmed line off the front of `rest`, or returns
-// an empty view when none is left; for readers that may stop early, such as
-// a parser at its 120-entry limit.
-//   rest "\r\n a \r\nb"  ->  "a", rest "b"
-std::string_view TakeLine(std::string_view& rest);
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // Each returns its list, or nullopt when the build is stopped (the reason has
 // been shown through the sink).

@@ -1,8 +1,10 @@
 #include "engine/list_builder.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
+#include "engine/block_writer.h"
 #include "engine/combinations.h"
 #include "engine/input_parsing.h"
 #include "engine/messages.h"
@@ -26,43 +28,110 @@ std::size_t CountLineEnds(std::string_view text) {
 // One decorated block is the list with `open` in front, every CR LF turned
 // into close CR LF open, and the last character dropped: |list| + 2 bytes per
 // line end, exactly.
-std::size_t DecoratedBlockSize(std::size_t listSize, std::size_t lineEnds) {
-  return listSize + 2 * lineEnds;
+std::size_t DecoratedBlockSize(TextSize list) { return list.bytes + 2 * list.lines; }
+
+std::size_t BlockCount(bool quoted, bool bracketed) {
+  return static_cast<std::size_t>(quoted) + static_cast<std::size_t>(bracketed);
 }
 
-// Appends one decorated block to `out` without ever writing the character that
-// is dropped, so a result reserved at its exact size never grows.
-void AppendDecoratedBlock(std::string_view list, char open, char close, std::string& out) {
-  std::size_t start = 0;
-  for (std::size_t at = list.find(kLineEnd); at != std::string_view::npos;
-       at = list.find(kLineEnd, start)) {
-    out.push_back(open);
-    out.append(list.substr(start, at - start));
-    out.push_back(close);
-    out.append(kLineEnd);
-    start = at + kLineEnd.size();
+// The end of the line that starts at `from`: its CR LF, or `end` when none
+// follows. A bare LF belongs to its line.
+const char* FindLineEnd(const char* from, const char* end) {
+  for (const char* search = from; search < end;) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(search, '\n', static_cast<std::size_t>(end - search)));
+    if (lf == nullptr) break;
+    if (lf > from && lf[-1] == '\r') return lf - 1;
+    search = lf + 1;
   }
-  const std::string_view tail = list.substr(start);
-  if (!tail.empty()) {
-    out.push_back(open);
-    out.append(tail.substr(0, tail.size() - 1));
+  return end;
+}
+
+// Appends one decorated block of the first `listSize` bytes of `out` itself,
+// never writing the character that is dropped, so a result reserved at its
+// exact size never grows. The list is read through offsets, as the string
+// may move if the reserve was short.
+void AppendDecoratedBlock(std::size_t listStart, std::size_t listSize, char open, char close,
+                          std::string& out) {
+  BlockWriter writer(out);
+  std::size_t from = listStart;
+  const std::size_t listEnd = listStart + listSize;
+  while (from < listEnd) {
+    const char* line = writer.data() + from;
+    const char* lineEnd = FindLineEnd(line, writer.data() + listEnd);
+    const auto length = static_cast<std::size_t>(lineEnd - line);
+    if (from + length == listEnd) {
+      // The last line has no CR LF: its last character is the one dropped.
+      char* to = writer.Room(length);
+      to[0] = open;
+      std::memcpy(to + 1, writer.data() + from, length - 1);
+      writer.Commit(length);
+      break;
+    }
+    char* to = writer.Room(length + 4);
+    line = writer.data() + from;
+    to[0] = open;
+    std::memcpy(to + 1, line, length);
+    to[length + 1] = close;
+    to[length + 2] = '\r';
+    to[length + 3] = '\n';
+    writer.Commit(length + 4);
+    from += length + kLineEnd.size();
   }
+  writer.Finish();
 }
 
-void AppendMatchTypes(std::string_view list, bool quoted, bool bracketed, std::string& out) {
-  if (quoted) AppendDecoratedBlock(list, '"', '"', out);
-  if (bracketed) AppendDecoratedBlock(list, '[', ']', out);
+// The quoted block, then the bracketed one, made from the plain list that
+// `out` holds from `listStart` on.
+void AppendMatchTypes(std::size_t listStart, bool quoted, bool bracketed, std::string& out) {
+  const std::size_t listSize = out.size() - listStart;
+  if (quoted) AppendDecoratedBlock(listStart, listSize, '"', '"', out);
+  if (bracketed) AppendDecoratedBlock(listStart, listSize, '[', ']', out);
 }
 
-// The result is reserved once, at its exact size or its upper bound; that is
-// where a list beyond the host's memory budget is refused.
-void ReserveResult(std::string& result, std::size_t size, std::size_t memoryBudget) {
-  if (memoryBudget != 0 && size > memoryBudget) throw std::bad_alloc();
+// The one reserve of a build: the plain list (working list and typo lines)
+// and both blocks decorated from it. With all typos the plain size is the
+// pass's upper bound; untouched reserved pages cost no memory. This is where
+// a list beyond the host's memory budget is refused.
+void ReserveResult(const ListRequest& request, TextSize plain, std::string& result) {
+  const std::size_t blocks = BlockCount(request.quoted, request.bracketed);
+  const std::size_t size = plain.bytes + blocks * DecoratedBlockSize(plain);
+  if (request.memoryBudget != 0 && size > request.memoryBudget) throw std::bad_alloc();
   result.reserve(size);
 }
 
-// Frees the buffer, which assigning an empty string need not do.
-void Release(std::string& text) { std::string().swap(text); }
+TextSize operator+(TextSize a, TextSize b) { return {a.bytes + b.bytes, a.lines + b.lines}; }
+
+std::string WorkingList(const Combinations& combinations) {
+  std::string working;
+  working.reserve(combinations.Size().bytes);
+  combinations.AppendTo(working);
+  return working;
+}
+
+// The plain list into `result`: the working list, then the lines of the typo
+// pass that the options choose (all typos win over common typos). Each pass
+// sees the whole working list.
+void AppendPlainList(const ListRequest& request, const Combinations& combinations,
+                     std::string& result, MessageSink& sink) {
+  if (request.allTypos) {
+    const std::string working = WorkingList(combinations);
+    const AllTyposPass typos(working);
+    ReserveResult(request, combinations.Size() + typos.Bound(), result);
+    result.append(working);
+    typos.AppendTo(result);
+  } else if (request.commonTypos) {
+    const std::string working = WorkingList(combinations);
+    const std::string dictionary = ReadMisspellingsDictionary(request.programDirectory, sink);
+    const MisspellingPass typos(working, dictionary);
+    ReserveResult(request, combinations.Size() + typos.Size(), result);
+    result.append(working);
+    typos.AppendTo(result);
+  } else {
+    ReserveResult(request, combinations.Size(), result);
+    combinations.AppendTo(result);
+  }
+}
 
 BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   const auto keywords = ParseKeywords(request.keywordsText, sink);
@@ -71,74 +140,41 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   if (!affixWords) return {};
   const auto substitutions = ParseSubstitutions(request.substitutionsText, sink);
   if (!substitutions) return {};
-
-  std::optional<std::string> working =
-      GenerateCombinations(*keywords, *affixWords, *substitutions, request.affixMode, sink);
-  if (!working) return {};
-
-  // The list can be hundreds of megabytes, so the result is reserved once for
-  // all of it: the plain list (working list and typo lines) is written into
-  // it, then both blocks are decorated from its own prefix. With all typos
-  // the reserve rests on the pass's upper bounds; untouched reserved pages
-  // cost no memory.
-  const std::size_t blockCount =
-      static_cast<std::size_t>(request.quoted) + static_cast<std::size_t>(request.bracketed);
-  std::string result;
-  std::size_t lineEnds = CountLineEnds(*working);
-  if (request.allTypos) {
-    const TypoTextBound bound = AllTyposBound(*working);
-    const std::size_t plainBound = working->size() + bound.bytes;
-    ReserveResult(result,
-                  plainBound + blockCount * DecoratedBlockSize(plainBound, lineEnds + bound.lines),
-                  request.memoryBudget);
-    result.append(*working);
-    lineEnds += AppendAllTypos(*working, result);
-  } else {
-    std::string typos;
-    if (request.commonTypos) typos = MakeCommonTypos(*working, request.programDirectory, sink);
-    const std::size_t plainSize = working->size() + typos.size();
-    lineEnds += CountLineEnds(typos);
-    ReserveResult(result, plainSize + blockCount * DecoratedBlockSize(plainSize, lineEnds),
-                  request.memoryBudget);
-    result.append(*working).append(typos);
+  if (!WithinPermutationLimit(keywords->size(), affixWords->size(), substitutions->size(), sink)) {
+    return {};
   }
-  Release(*working);
-  const std::size_t plainSize = result.size();
-  const std::size_t finalSize = plainSize + blockCount * DecoratedBlockSize(plainSize, lineEnds);
-  if (result.capacity() < finalSize) result.reserve(finalSize);
+  const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
 
-  // Safe to read through: the reserve above means these appends never
-  // reallocate, and they only write past the prefix.
-  const std::string_view plain(result.data(), plainSize);
-  AppendMatchTypes(plain, request.quoted, request.bracketed, result);
-
+  std::string result;
+  AppendPlainList(request, combinations, result, sink);
+  AppendMatchTypes(0, request.quoted, request.bracketed, result);
   result.resize(TrimRight(result).size());
   return {true, std::move(result)};
 }
 
 }  // namespace
 
-BuildOutcome BuildList(ListRequest request, MessageSink& sink) {
+BuildOutcome BuildList(const ListRequest& request, MessageSink& sink) {
   try {
     return Build(request, sink);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  // The failed build's buffers are gone by now, so the message can be made.
+  // The failed build's buffers are gone by now, so the message can be shown.
   try {
-    sink.ShowError(std::string(kNotEnoughMemoryMessage));
+    sink.ShowError(kNotEnoughMemoryMessage);
   } catch (const std::bad_alloc&) {
   }
   return {};
 }
 
 std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool bracketed) {
-  const std::size_t lineEnds = CountLineEnds(workingList);
-  const std::size_t blockSize = DecoratedBlockSize(workingList.size(), lineEnds);
+  const TextSize list{workingList.size(), CountLineEnds(workingList)};
   std::string blocks;
-  blocks.reserve((static_cast<std::size_t>(quoted) + static_cast<std::size_t>(bracketed)) *
-                 blockSize);
-  AppendMatchTypes(workingList, quoted, bracketed, blocks);
+  blocks.reserve(workingList.size() + BlockCount(quoted, bracketed) * DecoratedBlockSize(list));
+  blocks.append(workingList);
+  AppendMatchTypes(0, quoted, bracketed, blocks);
+  blocks.erase(0, workingList.size());
   return blocks;
 }
 

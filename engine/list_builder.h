@@ -43,7 +43,7 @@ struct BuildOutcome {
 //   the same with quoted and bracketed
 //       ->  {true, "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]"}
 // Never throws: running out of memory shows a message and stops the build.
-BuildOutcome BuildList(ListRequest request, MessageSink& sink);
+BuildOutcome BuildList(const ListRequest& request, MessageSink& sink);
 
 // The phrase-match block (each line in double quotes) followed by the
 // exact-match block (each line in square brackets), each empty when its flag

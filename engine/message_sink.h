@@ -11,7 +11,7 @@ namespace tamberlo {
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
-  virtual void ShowError(const std::string& text) = 0;
+  virtual void ShowError(std::string_view text) = 0;
 };
 
 // Puts `argument` in place of the first "%s" of `messageTemplate` and shows the

@@ -1,12 +1,12 @@
 #include "engine/misspellings.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "engine/input_parsing.h"
 #include "engine/messages.h"
 #include "engine/read_whole_file.h"
-#include "engine/text.h"
 #include "engine/utf8.h"
 
 namespace tamberlo {
@@ -15,22 +15,56 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kArrow = "->";
 
-struct FoundPair {
-  std::string_view key;
-  std::string_view replacement;
-  bool rightSide;
-};
-
-bool UsableKey(std::string_view key, std::size_t maxKeyLength) {
-  return !key.empty() && key.size() <= maxKeyLength;
+std::uint64_t LengthBit(std::size_t length) {
+  return std::uint64_t{1} << std::min<std::size_t>(length, 63);
 }
 
-// Every left and right key of the dictionary with its replacement, in arrow
-// order. Each arrow has at most one of each: the left key runs from the last
-// LF before it (when that LF ends a CR LF) to the arrow; the right key runs
-// from the arrow to the first LF after it (when that LF ends a CR LF).
-std::vector<FoundPair> FindPairs(std::string_view dictionary, std::size_t maxKeyLength) {
-  std::vector<FoundPair> pairs;
+// Calls visit(start, end) for each word of `line`, left to right: the runs of
+// bytes other than the space.
+template <typename Visit>
+void ForEachWord(std::string_view line, Visit&& visit) {
+  std::size_t start = 0;
+  while (start < line.size()) {
+    if (line[start] == ' ') {
+      ++start;
+      continue;
+    }
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    visit(start, end);
+    start = end;
+  }
+}
+
+struct FoundPair {
+  std::size_t group;
+  std::string_view replacement;
+};
+
+}  // namespace
+
+MisspellingIndex::MisspellingIndex(std::string_view dictionary,
+                                   std::span<const std::string_view> words) {
+  wordNumber_.reserve(words.size());
+  for (const std::string_view word : words) {
+    if (wordNumber_.try_emplace(word, wordNumber_.size()).second) {
+      wordLengths_ |= LengthBit(word.size());
+    }
+  }
+  FindPairs(dictionary);
+}
+
+// One pass over D. Each arrow has at most one left key and one right key: the
+// left key runs from the last LF before it (when that LF ends a CR LF) to the
+// arrow; the right key runs from the arrow to the first LF after it (when that
+// LF ends a CR LF). A key is looked up only when some word has its length.
+void MisspellingIndex::FindPairs(std::string_view dictionary) {
+  std::vector<FoundPair> found;
+  const auto groupOf = [this](std::string_view key, bool rightSide) -> std::optional<std::size_t> {
+    if ((wordLengths_ & LengthBit(key.size())) == 0) return std::nullopt;
+    const auto entry = wordNumber_.find(key);
+    if (entry == wordNumber_.end()) return std::nullopt;
+    return entry->second * 2 + (rightSide ? 1 : 0);
+  };
   // The next CR LF at or after a position only moves forward, so one search
   // serves all the arrows before it, however many share a line (npos stays).
   std::size_t nextLineEnd = 0;
@@ -40,133 +74,141 @@ std::vector<FoundPair> FindPairs(std::string_view dictionary, std::size_t maxKey
     const std::size_t lineEnd = lf == npos ? dictionary.size() : lf;
     const bool leftKeys = lineStart >= 2 && dictionary[lineStart - 2] == '\r';
     const bool rightKeys = lf != npos && lf > lineStart && dictionary[lf - 1] == '\r';
-    if (leftKeys || rightKeys) {
-      const std::string_view line = dictionary.substr(lineStart, lineEnd - lineStart);
+    const std::string_view line = dictionary.substr(lineStart, lineEnd - lineStart);
+    std::size_t arrow = (leftKeys || rightKeys) ? line.find(kArrow) : npos;
+    if (arrow != npos) {
       const std::size_t firstSpace = line.find(' ');
       const std::size_t lastSpace = line.rfind(' ');
-      for (std::size_t arrow = line.find(kArrow); arrow != npos;
-           arrow = line.find(kArrow, arrow + kArrow.size())) {
+      for (; arrow != npos; arrow = line.find(kArrow, arrow + kArrow.size())) {
         const std::size_t afterArrow = arrow + kArrow.size();
         const std::string_view before = line.substr(0, arrow);
-        if (leftKeys && (firstSpace == npos || firstSpace >= arrow) &&
-            UsableKey(before, maxKeyLength)) {
-          const std::size_t from = lineStart + afterArrow;
-          if (nextLineEnd < from) {
-            nextLineEnd = dictionary.find(kLineEnd, from);
-          }
-          if (nextLineEnd != npos) {
-            pairs.push_back({before, dictionary.substr(from, nextLineEnd - from), false});
+        if (leftKeys && !before.empty() && (firstSpace == npos || firstSpace >= arrow)) {
+          if (const auto group = groupOf(before, false)) {
+            const std::size_t from = lineStart + afterArrow;
+            if (nextLineEnd < from) nextLineEnd = dictionary.find(kLineEnd, from);
+            if (nextLineEnd != npos) {
+              found.push_back({*group, dictionary.substr(from, nextLineEnd - from)});
+            }
           }
         }
         // A right key ends before the line's CR, so it is the rest of the line less one.
-        if (rightKeys && (lastSpace == npos || lastSpace < afterArrow) && !before.empty()) {
+        if (rightKeys && !before.empty() && (lastSpace == npos || lastSpace < afterArrow) &&
+            line.size() - 1 > afterArrow) {
           const std::string_view after = line.substr(afterArrow, line.size() - 1 - afterArrow);
-          if (UsableKey(after, maxKeyLength)) pairs.push_back({after, before, true});
+          if (const auto group = groupOf(after, true)) found.push_back({*group, before});
         }
       }
     }
     if (lf == npos) break;
     lineStart = lf + 1;
   }
-  return pairs;
+
+  // Group the replacements, keeping dictionary order inside each group: a
+  // counting sort.
+  groups_.assign(wordNumber_.size() * 2, Group{});
+  for (const FoundPair& pair : found) {
+    ++groups_[pair.group].count;
+    groups_[pair.group].bytes += pair.replacement.size();
+  }
+  std::size_t total = 0;
+  for (Group& group : groups_) {
+    group.start = total;
+    total += group.count;
+  }
+  replacements_.resize(total);
+  std::vector<std::size_t> next(groups_.size());
+  for (std::size_t g = 0; g < groups_.size(); ++g) next[g] = groups_[g].start;
+  for (const FoundPair& pair : found) replacements_[next[pair.group]++] = pair.replacement;
 }
 
-}  // namespace
-
-MisspellingIndex::MisspellingIndex(std::string_view dictionary, std::size_t maxKeyLength) {
-  const std::vector<FoundPair> pairs = FindPairs(dictionary, maxKeyLength);
-
-  // Group the replacements by key, left side before right side, keeping
-  // dictionary order inside each group: a counting sort on (group, side).
-  groupOfKey_.reserve(pairs.size());
-  std::vector<std::size_t> bucketOfPair(pairs.size());
-  std::vector<std::size_t> bucketSize;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const auto [entry, added] = groupOfKey_.try_emplace(pairs[i].key, bucketSize.size() / 2);
-    if (added) bucketSize.resize(bucketSize.size() + 2, 0);
-    bucketOfPair[i] = entry->second * 2 + (pairs[i].rightSide ? 1 : 0);
-    ++bucketSize[bucketOfPair[i]];
-  }
-
-  std::vector<std::size_t> next(bucketSize.size());
-  groupStart_.reserve(bucketSize.size() / 2 + 1);
-  std::size_t total = 0;
-  for (std::size_t bucket = 0; bucket < bucketSize.size(); ++bucket) {
-    if (bucket % 2 == 0) groupStart_.push_back(total);
-    next[bucket] = total;
-    total += bucketSize[bucket];
-  }
-  groupStart_.push_back(total);
-
-  replacements_.resize(pairs.size());
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    replacements_[next[bucketOfPair[i]]++] = pairs[i].replacement;
-  }
+const MisspellingIndex::Group* MisspellingIndex::GroupOf(std::string_view word) const {
+  const auto entry = wordNumber_.find(word);
+  return entry == wordNumber_.end() ? nullptr : &groups_[entry->second * 2];
 }
 
 std::span<const std::string_view> MisspellingIndex::Replacements(std::string_view word) const {
-  const auto entry = groupOfKey_.find(word);
-  if (entry == groupOfKey_.end()) return {};
-  const std::size_t group = entry->second;
+  const Group* left = GroupOf(word);
+  if (left == nullptr) return {};
+  // The right-side group follows the left-side one directly.
   return std::span<const std::string_view>(replacements_)
-      .subspan(groupStart_[group], groupStart_[group + 1] - groupStart_[group]);
+      .subspan(left[0].start, left[0].count + left[1].count);
+}
+
+std::size_t MisspellingIndex::ReplacementBytes(std::string_view word) const {
+  const Group* left = GroupOf(word);
+  return left == nullptr ? 0 : left[0].bytes + left[1].bytes;
 }
 
 namespace {
 
-// Longest run of non-space bytes in any of the lines: no longer key can match.
-std::size_t LongestWord(const std::vector<std::string_view>& lines) {
-  std::size_t longest = 0;
+std::vector<std::string_view> WordsOf(const std::vector<std::string_view>& lines) {
+  std::vector<std::string_view> words;
   for (const std::string_view line : lines) {
-    std::size_t start = 0;
-    while (start < line.size()) {
-      const std::size_t end = std::min(line.find(' ', start), line.size());
-      longest = std::max(longest, end - start);
-      start = end + 1;
-    }
+    ForEachWord(line, [&](std::size_t start, std::size_t end) {
+      words.push_back(line.substr(start, end - start));
+    });
   }
-  return longest;
+  return words;
 }
 
 }  // namespace
 
-std::string ExpandMisspellings(std::string_view listText, std::string_view dictionary) {
-  const std::vector<std::string_view> lines = SplitLineViews(listText);
-  const MisspellingIndex index(dictionary, LongestWord(lines));
+MisspellingPass::MisspellingPass(std::string_view listText, std::string_view dictionary)
+    : lines_(SplitLines(listText)), index_(dictionary, WordsOf(lines_)) {}
 
-  std::string variants;
-  for (const std::string_view line : lines) {
-    std::size_t start = 0;
-    while (start < line.size()) {
-      if (line[start] == ' ') {
-        ++start;
-        continue;
-      }
-      const std::size_t end = std::min(line.find(' ', start), line.size());
+// Each variant is its line with one word replaced, plus CR LF.
+TextSize MisspellingPass::Size() const {
+  TextSize size;
+  for (const std::string_view line : lines_) {
+    ForEachWord(line, [&](std::size_t start, std::size_t end) {
+      const std::string_view word = line.substr(start, end - start);
+      const std::size_t count = index_.Replacements(word).size();
+      size.lines += count;
+      size.bytes +=
+          count * (line.size() - word.size() + kLineEnd.size()) + index_.ReplacementBytes(word);
+    });
+  }
+  return size;
+}
+
+void MisspellingPass::AppendTo(std::string& out) const {
+  for (const std::string_view line : lines_) {
+    ForEachWord(line, [&](std::size_t start, std::size_t end) {
       const std::string_view before = line.substr(0, start);
       const std::string_view after = line.substr(end);
       for (const std::string_view replacement :
-           index.Replacements(line.substr(start, end - start))) {
-        variants.append(before).append(replacement).append(after).append(kLineEnd);
+           index_.Replacements(line.substr(start, end - start))) {
+        out.append(before).append(replacement).append(after).append(kLineEnd);
       }
-      start = end;
-    }
+    });
   }
+}
+
+std::string ExpandMisspellings(std::string_view listText, std::string_view dictionary) {
+  const MisspellingPass pass(listText, dictionary);
+  std::string variants;
+  variants.reserve(pass.Size().bytes);
+  pass.AppendTo(variants);
   return variants;
+}
+
+std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink) {
+  std::string path(programDirectory);
+  path.append(kMisspellingsFileName);
+  std::optional<std::string> file = ReadWholeFile(path, sink);
+  if (!file) return {};
+  file->resize(std::min(file->find('\0'), file->size()));
+  if (const std::size_t bad = FindInvalidUtf8(*file); bad != npos) {
+    sink.ShowError(InvalidUtf8FileMessage(path, bad));
+    return {};
+  }
+  return std::move(*file);
 }
 
 std::string MakeCommonTypos(std::string_view listText, std::string_view programDirectory,
                             MessageSink& sink) {
-  std::string path(programDirectory);
-  path.append(kMisspellingsFileName);
-  const std::optional<std::string> file = ReadWholeFile(path, sink);
-  if (!file) return {};
-  const std::string_view dictionary = std::string_view(*file).substr(0, file->find('\0'));
+  const std::string dictionary = ReadMisspellingsDictionary(programDirectory, sink);
   if (dictionary.empty()) return {};
-  if (const std::size_t bad = FindInvalidUtf8(dictionary); bad != npos) {
-    sink.ShowError(InvalidUtf8FileMessage(path, bad));
-    return {};
-  }
   return ExpandMisspellings(listText, dictionary);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,43 +9,54 @@
 #include <vector>
 
 #include "engine/message_sink.h"
+#include "engine/text.h"
 
 namespace tamberlo {
 
 // The data file that MakeCommonTypos reads from the program directory.
 inline constexpr std::string_view kMisspellingsFileName = "Misspellings.text";
 
-// The pairs of a misspellings dictionary D ("title\r\nwrong->right\r\n..."),
-// indexed once so that each word costs one hash look-up instead of two passes
-// over D. A pair line is found through its line breaks: the left side must
-// directly follow a CR LF and the right side must be directly followed by one.
+// The pairs of a misspellings dictionary D ("title\r\nwrong->right\r\n...")
+// whose key is one of a list's words, found in one pass over D. A list holds
+// a few hundred distinct words and D may hold millions of pairs, so the words
+// are indexed, not D: memory follows the words and the pairs found. A pair
+// line is found through its line breaks: the left side must directly follow a
+// CR LF and the right side must be directly followed by one.
 //
 // Replacements(w) lists, in D order, the replacement of every "\r\n" w "->"
 // (the text after the arrow up to the next "\r\n"; none when no "\r\n"
 // follows), then, in D order, the replacement of every "->" w "\r\n" (the
 // text from the start of the arrow's line up to the arrow; none when empty).
-//   D "\r\nhotel->hotle\r\nhotl->hotel\r\n":
+//   D "\r\nhotel->hotle\r\nhotl->hotel\r\n", words {"hotel", "hotle"}:
 //     Replacements("hotel") -> {"hotle", "hotl"}, Replacements("hotle") -> {"hotel"}
 //
-// Views point into `dictionary`, which must outlive the index. Keys that no
-// word can equal (empty, holding a space, or longer than `maxKeyLength`) are
-// left out; the cap keeps a dictionary of long arrow-filled lines from costing
-// more than the words it is looked up with.
+// Views point into `dictionary`, which must outlive the index. A word may be
+// given more than once; a word never holds a space or an LF.
 class MisspellingIndex {
  public:
-  explicit MisspellingIndex(std::string_view dictionary,
-                            std::size_t maxKeyLength = std::string_view::npos);
+  MisspellingIndex(std::string_view dictionary, std::span<const std::string_view> words);
 
-  // `word` is one word of a list line, so it holds no space and no LF.
+  // Empty for a word that was not given.
   std::span<const std::string_view> Replacements(std::string_view word) const;
+  // The total length of Replacements(word).
+  std::size_t ReplacementBytes(std::string_view word) const;
 
  private:
-  // The replacements grouped by key: for each key its left-side ones, then
-  // its right-side ones, each group in dictionary order.
+  struct Group {
+    std::size_t start = 0;  // into replacements_
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+  };
+  void FindPairs(std::string_view dictionary);
+  const Group* GroupOf(std::string_view word) const;
+
+  // Word -> its group number: 2 x word number, + 1 for the right-side ones.
+  std::unordered_map<std::string_view, std::size_t> wordNumber_;
+  std::uint64_t wordLengths_ = 0;  // bit n: some word is n bytes long (63: 63 or more)
+  // One group per word: its left-side replacements, then its right-side ones,
+  // each in dictionary order.
+  std::vector<Group> groups_;
   std::vector<std::string_view> replacements_;
-  // Key -> group number; group g is replacements_[groupStart_[g], groupStart_[g + 1]).
-  std::unordered_map<std::string_view, std::size_t> groupOfKey_;
-  std::vector<std::size_t> groupStart_;
 };
 
 // The variants of every line of `listText` (its SplitLines): for each word,
@@ -54,6 +66,27 @@ class MisspellingIndex {
 //   "cheap accomodation london" with D "\r\naccomodation->accommodation\r\n"
 //       ->  "cheap accommodation london\r\n"
 std::string ExpandMisspellings(std::string_view listText, std::string_view dictionary);
+
+// ExpandMisspellings in two steps, so that a caller can size the text exactly
+// before it is written into the caller's own string. `listText` and
+// `dictionary` must outlive the pass.
+class MisspellingPass {
+ public:
+  MisspellingPass(std::string_view listText, std::string_view dictionary);
+  TextSize Size() const;
+  // Appends the variants; `out` must not hold `listText`.
+  void AppendTo(std::string& out) const;
+
+ private:
+  std::vector<std::string_view> lines_;
+  MisspellingIndex index_;
+};
+
+// D as MakeCommonTypos uses it: programDirectory + "Misspellings.text" cut at
+// its first NUL. When the file cannot be read, or is not UTF-8 up to that
+// NUL, the reason is shown and the result is empty, as it is, silently, for
+// an empty file.
+std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink);
 
 // The variants of every line of `listText` found through the pairs of
 // programDirectory + "Misspellings.text", each followed by CR LF. The file is

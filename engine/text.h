@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tamberlo {
 
 // Every line the engine makes ends with this.
 inline constexpr std::string_view kLineEnd = "\r\n";
+
+// The size of a text of lines, each followed by CR LF.
+struct TextSize {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+};
 
 // The whitespace that trimming removes: space, tab, LF, vertical tab, form
 // feed and CR. Bytes of 128 and above (UTF-8 lead and trail bytes, so also

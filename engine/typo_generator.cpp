@@ -28,7 +28,7 @@ void ReleaseIfLarge(String& buffer) {
 // neighbours, as the base is lower-cased. Each variant is at most as long as
 // the line, except a doubled one, which adds one character; those additions
 // together are at most the line's length.
-TypoTextBound LineTyposBound(std::string_view line) {
+TextSize LineTyposBound(std::string_view line) {
   std::size_t candidates = 0;
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t length = CharLength(line.substr(at));
@@ -41,8 +41,6 @@ TypoTextBound LineTyposBound(std::string_view line) {
   const std::size_t variants = std::min(candidates, TypoList::kCapacity);
   return {variants * (line.size() + kLineEnd.size()) + line.size(), variants};
 }
-
-std::size_t TypoBytesBound(std::string_view line) { return LineTyposBound(line).bytes; }
 
 std::uint64_t LoadWord(const char* at) {
   std::uint64_t word = 0;
@@ -87,191 +85,6 @@ std::uint64_t HashBytes(std::string_view text) {
   return hash;
 }
 
-}  // namespace
-
-TypoList::TypoList() : entryStarts_{0}, slots_(kSlotCount), generation_(1), charBounds_{0} {}
-
-std::string_view TypoList::operator[](std::size_t i) const {
-  const std::size_t start = entryStarts_[i];
-  const std::size_t end = entryStarts_[i + 1] - kLineEnd.size();
-  return std::string_view(arena_).substr(start, end - start);
-}
-
-std::string_view TypoList::CharAt(std::size_t j) const {
-  return std::string_view(base_).substr(charBounds_[j], charBounds_[j + 1] - charBounds_[j]);
-}
-
-void TypoList::StartLine(std::string_view line) {
-  arena_.clear();
-  arena_.reserve(TypoBytesBound(line));  // one huge line is not copied while it grows
-  entryStarts_.resize(1);
-  NewGeneration();
-  LowerCaseForTypos(line, base_);
-  SplitChars(base_, charBounds_);
-}
-
-void TypoList::ReleaseLargeBuffers() {
-  StartLine({});
-  ReleaseIfLarge(arena_);
-  ReleaseIfLarge(base_);
-  ReleaseIfLarge(scratch_);
-}
-
-// A slot belongs to the current line only when it carries the current stamp,
-// so a new line starts with an empty table without touching 16384 slots.
-void TypoList::NewGeneration() {
-  ++generation_;
-  if (generation_ != 0) return;
-  for (Slot& slot : slots_) slot.stamp = 0;
-  generation_ = 1;
-}
-
-bool TypoList::OfferVariant(std::string_view variant) { return !full() && Insert(variant); }
-
-bool TypoList::Insert(std::string_view candidate) {
-  const std::uint64_t hash = HashBytes(candidate);
-  std::size_t index = hash & (kSlotCount - 1);
-  while (slots_[index].stamp == generation_) {
-    const Slot& slot = slots_[index];
-    if (slot.hash == hash && (*this)[slot.entry] == candidate) return false;
-    index = (index + 1) & (kSlotCount - 1);
-  }
-  slots_[index] = Slot{generation_, static_cast<std::uint32_t>(size()), hash};
-  arena_.append(candidate).append(kLineEnd);
-  entryStarts_.push_back(arena_.size());
-  return true;
-}
-
-TypoList& SharedTypoList() { return theTypoList; }
-
-bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base) {
-  if (candidate == base || list.full()) return false;
-  return list.Insert(candidate);
-}
-
-bool AddTypoCandidate(std::string_view candidate, std::string_view base) {
-  return AddTypoCandidate(theTypoList, candidate, base);
-}
-
-// The steps below offer what AddTypoCandidate would keep, in the same order,
-// but skip what it would certainly refuse: no table entry holds its own key,
-// a dropped or doubled character changes the length, and a swap changes the
-// base unless the two characters are equal; so no offer equals the base and
-// the comparison with it is left out. Once the list is full every later offer
-// is refused, so each step stops there: a very long line costs 5000 variants,
-// not nine per character.
-
-void AddNeighbourKeyTypos(TypoList& list) {
-  std::string& candidate = list.scratch_;
-  candidate.assign(list.base());
-  for (std::size_t j = 0; j < list.charCount() && !list.full(); ++j) {
-    const std::string_view key = list.CharAt(j);
-    const auto byte = static_cast<unsigned char>(key[0]);
-    if (key.size() != 1 || byte >= kNeighbourKeys.size()) continue;
-    const std::size_t at = list.CharStart(j);
-    for (const char neighbour : kNeighbourKeys[byte]) {
-      candidate[at] = neighbour;
-      list.OfferVariant(candidate);
-    }
-    candidate[at] = key[0];
-  }
-}
-
-// In a run of equal characters, dropping or doubling any one of them gives
-// the same string as doing it to the first, which was offered already; so
-// only the first of a run is tried.
-void AddDroppedCharTypos(TypoList& list) {
-  const std::string_view base = list.base();
-  std::string& candidate = list.scratch_;
-  for (std::size_t j = 0; j < list.charCount() && !list.full(); ++j) {
-    if (j > 0 && list.CharAt(j) == list.CharAt(j - 1)) continue;
-    candidate.assign(base.substr(0, list.CharStart(j)));
-    candidate.append(base.substr(list.CharStart(j + 1)));
-    list.OfferVariant(candidate);
-  }
-}
-
-// Exchanging two equal characters gives the base back, which is never kept.
-void AddSwappedCharTypos(TypoList& list) {
-  const std::string_view base = list.base();
-  std::string& candidate = list.scratch_;
-  for (std::size_t j = 0; j + 1 < list.charCount() && !list.full(); ++j) {
-    const std::string_view first = list.CharAt(j);
-    const std::string_view second = list.CharAt(j + 1);
-    if (first == second) continue;
-    candidate.assign(base.substr(0, list.CharStart(j)));
-    candidate.append(second).append(first);
-    candidate.append(base.substr(list.CharStart(j + 2)));
-    list.OfferVariant(candidate);
-  }
-}
-
-void AddDoubledCharTypos(TypoList& list) {
-  const std::string_view base = list.base();
-  std::string& candidate = list.scratch_;
-  for (std::size_t j = 0; j < list.charCount() && !list.full(); ++j) {
-    const std::string_view character = list.CharAt(j);
-    if (j > 0 && character == list.CharAt(j - 1)) continue;
-    candidate.assign(base.substr(0, list.CharStart(j + 1)));
-    candidate.append(character);
-    candidate.append(base.substr(list.CharStart(j + 1)));
-    list.OfferVariant(candidate);
-  }
-}
-
-void GenerateTypos(std::string_view line, TypoList& list) {
-  list.StartLine(line);
-  AddNeighbourKeyTypos(list);
-  AddDroppedCharTypos(list);
-  AddSwappedCharTypos(list);
-  AddDoubledCharTypos(list);
-}
-
-void GenerateTypos(std::string_view line) { GenerateTypos(line, theTypoList); }
-
-TypoTextBound AllTyposBound(std::string_view listText) {
-  TypoTextBound bound;
-  for (const std::string_view line : SplitLineViews(listText)) {
-    const TypoTextBound lineBound = LineTyposBound(line);
-    bound.bytes += lineBound.bytes;
-    bound.lines += lineBound.lines;
-  }
-  return bound;
-}
-
-namespace {
-
-// Writes the pass's text straight into the result. The string is grown a
-// block at a time just ahead of the writes, so the zero fill that resize
-// does lands in cache lines about to be overwritten, and cut back at the end.
-class OutputWriter {
- public:
-  explicit OutputWriter(std::string& out) : out_(out), used_(out.size()) {}
-  OutputWriter(const OutputWriter&) = delete;
-  OutputWriter& operator=(const OutputWriter&) = delete;
-  ~OutputWriter() { out_.resize(used_); }
-
-  // Room for `bytes` more; valid until the next call. A block never runs past
-  // the reserved capacity, which would copy the whole result.
-  char* Room(std::size_t bytes) {
-    if (out_.size() - used_ < bytes) {
-      const std::size_t block = std::min(kBlockBytes, out_.capacity() - used_);
-      out_.resize(used_ + std::max(bytes, block));
-    }
-    return out_.data() + used_;
-  }
-  void Commit(std::size_t bytes) { used_ += bytes; }
-  void Append(std::string_view text) {
-    std::memcpy(Room(text.size()), text.data(), text.size());
-    Commit(text.size());
-  }
-
- private:
-  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
-  std::string& out_;
-  std::size_t used_;
-};
-
 // Lower-cases an ASCII line into `row` and puts CR LF after it; false, with
 // `row` unspecified, when the line holds a byte of 128 or more.
 bool AsciiRow(std::string_view line, std::string& row) {
@@ -287,82 +100,298 @@ bool AsciiRow(std::string_view line, std::string& row) {
   return true;
 }
 
-// The variants of an ASCII line, written in GenerateTypos' order without a
-// duplicate check, because on one-byte characters none can repeat or equal
-// the base. A neighbour or a swap differs from the base at exactly one
-// position, or two adjacent ones, and the set of positions names the variant;
-// a drop shortens and a double lengthens the line, and two of them, at the
-// first characters of different runs, differ where the earlier one was made.
-// `row` is the base followed by CR LF; returns the number of variants.
-std::size_t AppendAsciiTypos(std::string_view row, OutputWriter& writer) {
-  const std::size_t n = row.size() - kLineEnd.size();
-  const char* base = row.data();
-  std::size_t left = TypoList::kCapacity;
-  for (std::size_t j = 0; j < n && left > 0; ++j) {
-    const auto byte = static_cast<unsigned char>(base[j]);
+// A base followed by CR LF, seen as characters. On an ASCII row every byte
+// is a character.
+class AsciiChars {
+ public:
+  explicit AsciiChars(std::string_view row) : row_(row) {}
+  std::string_view row() const { return row_; }
+  std::size_t count() const { return row_.size() - kLineEnd.size(); }
+  std::size_t Start(std::size_t j) const { return j; }
+  std::string_view At(std::size_t j) const { return row_.substr(j, 1); }
+
+ private:
+  std::string_view row_;
+};
+
+class Utf8Chars {
+ public:
+  Utf8Chars(std::string_view row, const std::vector<std::size_t>& bounds)
+      : row_(row), bounds_(bounds) {}
+  std::string_view row() const { return row_; }
+  std::size_t count() const { return bounds_.size() - 1; }
+  std::size_t Start(std::size_t j) const { return bounds_[j]; }
+  std::string_view At(std::size_t j) const {
+    return row_.substr(bounds_[j], bounds_[j + 1] - bounds_[j]);
+  }
+
+ private:
+  std::string_view row_;
+  const std::vector<std::size_t>& bounds_;
+};
+
+// Writes the pieces one after another at `to`.
+template <typename... Pieces>
+char* Concatenate(char* to, Pieces... pieces) {
+  ((std::memcpy(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+  return to;
+}
+
+// The output policy for an ASCII line: every offer is written straight into
+// the result, without a duplicate check, because on one-byte characters none
+// can repeat or equal the base. A neighbour or a swap differs from the base
+// at exactly one position, or two adjacent ones, and the set of positions
+// names the variant; a drop shortens and a double lengthens the line, and two
+// of them, at the first characters of different runs, differ where the
+// earlier one was made. Only the cap is kept.
+class DirectOutput {
+ public:
+  explicit DirectOutput(BlockWriter& writer) : writer_(writer) {}
+
+  bool full() const { return count_ == TypoList::kCapacity; }
+  std::size_t count() const { return count_; }
+
+  template <typename... Pieces>
+  void Offer(Pieces... pieces) {
+    const std::size_t size = (pieces.size() + ...);
+    Concatenate(writer_.Room(size), pieces...);
+    writer_.Commit(size);
+    ++count_;
+  }
+  void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
+    char* to = writer_.Room(row.size());
+    std::memcpy(to, row.data(), row.size());
+    to[at] = byte;
+    writer_.Commit(row.size());
+    ++count_;
+  }
+
+ private:
+  BlockWriter& writer_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+// The output policy for every other line: each offer is written where the
+// line's entries go and kept through AddTypoCandidate, which checks the base,
+// the cap and the duplicate table.
+class TableOutput {
+ public:
+  explicit TableOutput(TypoList& list) : list_(list) {}
+
+  bool full() const { return list_.full(); }
+  Utf8Chars chars() const { return Utf8Chars(list_.baseRow_, list_.charBounds_); }
+
+  template <typename... Pieces>
+  void Offer(Pieces... pieces) {
+    const std::size_t size = (pieces.size() + ...);
+    char* to = list_.writer_->Room(size);
+    Concatenate(to, pieces...);
+    AddTypoCandidate(list_, std::string_view(to, size - kLineEnd.size()), list_.base());
+  }
+  void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
+    char* to = list_.writer_->Room(row.size());
+    std::memcpy(to, row.data(), row.size());
+    to[at] = byte;
+    AddTypoCandidate(list_, std::string_view(to, row.size() - kLineEnd.size()), list_.base());
+  }
+
+ private:
+  TypoList& list_;
+};
+
+namespace {
+
+// The four steps, written once for both output policies. No offer is made
+// that the list would certainly refuse: in a run of equal characters,
+// dropping or doubling any one of them gives the same string as doing it to
+// the first, which was offered already, and exchanging two equal characters
+// gives the base back. Once the output is full every later offer would be
+// refused, so each step stops there: a very long line costs 5000 variants,
+// not nine per character.
+
+template <typename Chars, typename Output>
+void AddNeighbourKeyTypos(const Chars& chars, Output& output) {
+  for (std::size_t j = 0; j < chars.count(); ++j) {
+    const std::string_view key = chars.At(j);
+    const auto byte = static_cast<unsigned char>(key[0]);
+    if (key.size() != 1 || byte >= kNeighbourKeys.size()) continue;
     for (const char neighbour : kNeighbourKeys[byte]) {
-      char* at = writer.Room(row.size());
-      std::memcpy(at, base, row.size());
-      at[j] = neighbour;
-      writer.Commit(row.size());
-      if (--left == 0) break;
+      if (output.full()) return;
+      output.OfferReplacedByte(chars.row(), chars.Start(j), neighbour);
     }
   }
-  for (std::size_t j = 0; j < n && left > 0; ++j) {
-    if (j > 0 && base[j] == base[j - 1]) continue;
-    char* at = writer.Room(row.size() - 1);
-    std::memcpy(at, base, j);
-    std::memcpy(at + j, base + j + 1, row.size() - j - 1);
-    writer.Commit(row.size() - 1);
-    --left;
+}
+
+template <typename Chars, typename Output>
+void AddDroppedCharTypos(const Chars& chars, Output& output) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count() && !output.full(); ++j) {
+    if (j > 0 && chars.At(j) == chars.At(j - 1)) continue;
+    output.Offer(row.substr(0, chars.Start(j)), row.substr(chars.Start(j + 1)));
   }
-  for (std::size_t j = 0; j + 1 < n && left > 0; ++j) {
-    if (base[j] == base[j + 1]) continue;
-    char* at = writer.Room(row.size());
-    std::memcpy(at, base, row.size());
-    std::swap(at[j], at[j + 1]);
-    writer.Commit(row.size());
-    --left;
+}
+
+template <typename Chars, typename Output>
+void AddSwappedCharTypos(const Chars& chars, Output& output) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j + 1 < chars.count() && !output.full(); ++j) {
+    const std::string_view first = chars.At(j);
+    const std::string_view second = chars.At(j + 1);
+    if (first == second) continue;
+    output.Offer(row.substr(0, chars.Start(j)), second, first, row.substr(chars.Start(j + 2)));
   }
-  for (std::size_t j = 0; j < n && left > 0; ++j) {
-    if (j > 0 && base[j] == base[j - 1]) continue;
-    char* at = writer.Room(row.size() + 1);
-    std::memcpy(at, base, j + 1);
-    std::memcpy(at + j + 1, base + j, row.size() - j);
-    writer.Commit(row.size() + 1);
-    --left;
+}
+
+template <typename Chars, typename Output>
+void AddDoubledCharTypos(const Chars& chars, Output& output) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count() && !output.full(); ++j) {
+    const std::string_view character = chars.At(j);
+    if (j > 0 && character == chars.At(j - 1)) continue;
+    output.Offer(row.substr(0, chars.Start(j + 1)), character, row.substr(chars.Start(j + 1)));
   }
-  return TypoList::kCapacity - left;
+}
+
+template <typename Chars, typename Output>
+void AddAllTypos(const Chars& chars, Output& output) {
+  AddNeighbourKeyTypos(chars, output);
+  AddDroppedCharTypos(chars, output);
+  AddSwappedCharTypos(chars, output);
+  AddDoubledCharTypos(chars, output);
 }
 
 }  // namespace
 
-std::size_t AppendAllTypos(std::string_view listText, std::string& out) {
-  const std::vector<std::string_view> lines = SplitLineViews(listText);
-  std::size_t bound = 0;
-  for (const std::string_view line : lines) bound += TypoBytesBound(line);
-  if (out.capacity() - out.size() < bound) out.reserve(out.size() + bound);
-  std::size_t appended = 0;
-  {
-    OutputWriter writer(out);
-    std::string row;
-    for (const std::string_view line : lines) {
-      if (AsciiRow(line, row)) {
-        appended += AppendAsciiTypos(row, writer);
-      } else {
-        GenerateTypos(line, theTypoList);
-        writer.Append(theTypoList.Text());
-        appended += theTypoList.size();
-      }
+TypoList::TypoList()
+    : ownWriter_(ownText_),
+      writer_(&ownWriter_),
+      slots_(kSlotCount),
+      baseRow_(kLineEnd),
+      charBounds_{0} {
+  entryEnds_.reserve(kCapacity);
+}
+
+std::string_view TypoList::operator[](std::size_t i) const {
+  const std::size_t start = i == 0 ? lineStart_ : entryEnds_[i - 1];
+  return {writer_->data() + start, entryEnds_[i] - kLineEnd.size() - start};
+}
+
+std::string_view TypoList::Text() const {
+  const std::size_t end = entryEnds_.empty() ? lineStart_ : entryEnds_.back();
+  return {writer_->data() + lineStart_, end - lineStart_};
+}
+
+std::string_view TypoList::base() const {
+  return std::string_view(baseRow_).substr(0, baseRow_.size() - kLineEnd.size());
+}
+
+void TypoList::StartLine(std::string_view line) {
+  ownText_.clear();
+  ownText_.reserve(LineTyposBound(line).bytes);  // one huge line is not copied while it grows
+  ownWriter_ = BlockWriter(ownText_);
+  StartLine(line, ownWriter_);
+}
+
+void TypoList::StartLine(std::string_view line, BlockWriter& writer) {
+  writer_ = &writer;
+  lineStart_ = writer.used();
+  entryEnds_.clear();
+  NewGeneration();
+  LowerCaseForTypos(line, baseRow_);
+  baseRow_.append(kLineEnd);
+  SplitChars(base(), charBounds_);
+}
+
+void TypoList::ReleaseLargeBuffers() {
+  StartLine({});
+  ReleaseIfLarge(ownText_);
+  ownWriter_ = BlockWriter(ownText_);
+  ReleaseIfLarge(baseRow_);
+  ReleaseIfLarge(charBounds_);
+  StartLine({});
+}
+
+// A slot belongs to the current line only when it carries the current stamp,
+// so a new line starts with an empty table without touching 16384 slots.
+void TypoList::NewGeneration() {
+  ++generation_;
+  if (generation_ != 0) return;
+  for (Slot& slot : slots_) slot.stamp = 0;
+  generation_ = 1;
+}
+
+bool TypoList::InsertWritten(std::size_t size) {
+  const std::string_view candidate(writer_->data() + writer_->used(), size);
+  const std::uint64_t hash = HashBytes(candidate);
+  std::size_t index = hash & (kSlotCount - 1);
+  while (slots_[index].stamp == generation_) {
+    const Slot& slot = slots_[index];
+    if (slot.hash == hash && (*this)[slot.entry] == candidate) return false;
+    index = (index + 1) & (kSlotCount - 1);
+  }
+  slots_[index] = Slot{generation_, static_cast<std::uint32_t>(this->size()), hash};
+  writer_->Commit(size + kLineEnd.size());
+  entryEnds_.push_back(writer_->used());
+  return true;
+}
+
+// A candidate already written where the next entry goes, CR LF and all, is
+// kept where it is; any other is copied there first. So `candidate` must not
+// be a view of the list's own entries.
+bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base) {
+  if (candidate == base || list.full()) return false;
+  BlockWriter& writer = *list.writer_;
+  if (candidate.data() != writer.data() + writer.used()) {
+    Concatenate(writer.Room(candidate.size() + kLineEnd.size()), candidate, kLineEnd);
+  }
+  return list.InsertWritten(candidate.size());
+}
+
+void GenerateTypos(std::string_view line, TypoList& list) {
+  list.StartLine(line);
+  TableOutput output(list);
+  AddAllTypos(output.chars(), output);
+}
+
+AllTyposPass::AllTyposPass(std::string_view listText) : lines_(SplitLines(listText)) {
+  for (const std::string_view line : lines_) {
+    const TextSize lineBound = LineTyposBound(line);
+    bound_.bytes += lineBound.bytes;
+    bound_.lines += lineBound.lines;
+  }
+}
+
+TextSize AllTyposPass::AppendTo(std::string& out) const {
+  if (out.capacity() - out.size() < bound_.bytes) out.reserve(out.size() + bound_.bytes);
+  const std::size_t start = out.size();
+  BlockWriter writer(out);
+  TextSize written;
+  std::string row;
+  for (const std::string_view line : lines_) {
+    if (AsciiRow(line, row)) {
+      DirectOutput output(writer);
+      AddAllTypos(AsciiChars(row), output);
+      written.lines += output.count();
+    } else {
+      theTypoList.StartLine(line, writer);
+      TableOutput output(theTypoList);
+      AddAllTypos(output.chars(), output);
+      written.lines += theTypoList.size();
     }
   }
+  writer.Finish();
+  written.bytes = out.size() - start;
   theTypoList.ReleaseLargeBuffers();
-  return appended;
+  return written;
 }
 
 std::string MakeAllTypos(std::string_view listText) {
+  const AllTyposPass pass(listText);
   std::string result;
-  AppendAllTypos(listText, result);
+  result.reserve(pass.Bound().bytes);
+  pass.AppendTo(result);
   return result;
 }
 

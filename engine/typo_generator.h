@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/block_writer.h"
+#include "engine/text.h"
+
 namespace tamberlo {
 
 namespace detail {
@@ -40,33 +43,33 @@ constexpr std::array<std::string_view, 128> MakeNeighbourKeys() {
 inline constexpr std::array<std::string_view, 128> kNeighbourKeys = detail::MakeNeighbourKeys();
 
 // The variants of one line: at most kCapacity distinct strings in the order
-// they were first offered, plus the line's lower-cased base split into
-// characters. One store is reused line after line, so nothing here is freed
-// between lines: entries live in one arena (each followed by CR LF, ready to
-// be copied out in one piece) and an open-addressing table of offsets finds
-// duplicates; starting a line only bumps the table's generation stamp.
+// they were first offered. Entries are written, each followed by CR LF, where
+// the line's variants go (the pass's result, or the list's own text), and a
+// duplicate table of offsets into that text finds repeats, so a variant is
+// written once and never copied again. One store is reused line after line;
+// starting a line only bumps the table's generation stamp.
 class TypoList {
  public:
   static constexpr std::size_t kCapacity = 5000;
 
   TypoList();
+  TypoList(const TypoList&) = delete;
+  TypoList& operator=(const TypoList&) = delete;
 
-  std::size_t size() const { return entryStarts_.size() - 1; }
+  std::size_t size() const { return entryEnds_.size(); }
   bool full() const { return size() == kCapacity; }
   // Entry i, without its CR LF.
   std::string_view operator[](std::size_t i) const;
   // Every entry in order, each followed by "\r\n".
-  std::string_view Text() const { return arena_; }
+  std::string_view Text() const;
+  // The line's lower-cased base, as StartLine set it.
+  std::string_view base() const;
 
-  // The line's base as GenerateTypos set it, and its characters.
-  std::string_view base() const { return base_; }
-  std::size_t charCount() const { return charBounds_.size() - 1; }
-  std::string_view CharAt(std::size_t j) const;
-  std::size_t CharStart(std::size_t j) const { return charBounds_[j]; }
-
-  // Empties the store and makes `line`, lower-cased, the base.
+  // Empties the list and makes `line`, lower-cased, the base. Entries go into
+  // the list's own text, or after what `writer` has written.
   void StartLine(std::string_view line);
-  // Returns the arena's memory when one huge line has left it large.
+  void StartLine(std::string_view line, BlockWriter& writer);
+  // Returns the memory that one huge line has left behind.
   void ReleaseLargeBuffers();
 
  private:
@@ -78,66 +81,58 @@ class TypoList {
   // 5000 entries in 16384 slots keep probe runs short.
   static constexpr std::size_t kSlotCount = 16384;
 
-  bool Insert(std::string_view candidate);
-  // AddTypoCandidate for an offer known to differ from the base.
-  bool OfferVariant(std::string_view variant);
+  // Keeps the `size` bytes at writer_->Room() as the next entry unless one
+  // like them is held; the caller has already checked the base and the cap.
+  bool InsertWritten(std::size_t size);
   void NewGeneration();
 
   friend bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base);
-  friend void AddNeighbourKeyTypos(TypoList& list);
-  friend void AddDroppedCharTypos(TypoList& list);
-  friend void AddSwappedCharTypos(TypoList& list);
-  friend void AddDoubledCharTypos(TypoList& list);
+  friend class TableOutput;
 
-  std::string arena_;
-  std::vector<std::size_t> entryStarts_;  // entry i starts at [i]; one more marks the end
+  std::string ownText_;
+  BlockWriter ownWriter_;
+  BlockWriter* writer_;
+  std::size_t lineStart_ = 0;           // where the line's entries start in the writer's text
+  std::vector<std::size_t> entryEnds_;  // entry i ends at [i], its CR LF included
   std::vector<Slot> slots_;
-  std::uint32_t generation_ = 0;
-  std::string base_;
+  std::uint32_t generation_ = 1;
+  std::string baseRow_;  // the base followed by CR LF
   std::vector<std::size_t> charBounds_;
-  std::string scratch_;  // each candidate is built here
 };
-
-// The store that MakeAllTypos and the one-argument overloads use, created at
-// program start and reused by every build.
-TypoList& SharedTypoList();
 
 // Offers `candidate` to the list: kept unless it equals `base`, the list is
 // full, or an equal entry is already held. Returns whether it was kept.
 bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base);
-bool AddTypoCandidate(std::string_view candidate, std::string_view base);
 
-// The four kinds of one-keystroke typo of the list's base, in this order, each
-// over its positions from the first character. Positions are characters, so
-// no variant splits a multi-byte character; only ASCII keys have neighbours.
-void AddNeighbourKeyTypos(TypoList& list);  // a neighbouring key instead
-void AddDroppedCharTypos(TypoList& list);   // a character left out
-void AddSwappedCharTypos(TypoList& list);   // two neighbours exchanged
-void AddDoubledCharTypos(TypoList& list);   // a character written twice
-
-// Fills the list with the variants of `line`, all lower case.
+// Fills the list with the variants of `line`, all lower case, in this order:
+// a neighbouring key instead (only ASCII keys have neighbours), a character
+// left out, two neighbours exchanged, a character written twice, each over
+// its positions from the first character. Positions are characters, so no
+// variant splits a multi-byte character.
 //   "ab"  ->  zb sb wb qb av an ah ag b a ba aab abb
 //   "aa"  ->  za sa wa qa az as aw aq a aaa
 void GenerateTypos(std::string_view line, TypoList& list);
-void GenerateTypos(std::string_view line);
 
-// Every one-keystroke typo of every line of `listText`, each followed by
-// CR LF; empty when the text has no non-blank line. Variants are unique
-// within one line's group only.
+// The all-typos pass over a list text: every one-keystroke typo of every
+// line, each followed by CR LF, the lines' groups in order. Variants are
+// unique within one line's group only. `listText` must outlive the pass.
+class AllTyposPass {
+ public:
+  explicit AllTyposPass(std::string_view listText);
+  // An upper bound on what AppendTo writes, so the caller can reserve it.
+  TextSize Bound() const { return bound_; }
+  // Appends the variants to `out` (which must not hold the list text) and
+  // returns what it wrote. Writing straight into the caller's result saves a
+  // copy of the largest part of a big list.
+  TextSize AppendTo(std::string& out) const;
+
+ private:
+  std::vector<std::string_view> lines_;
+  TextSize bound_;
+};
+
+// The pass's text on its own.
 //   "x\r\n-\r\n"  ->  "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
 std::string MakeAllTypos(std::string_view listText);
-
-// Upper bounds on the text MakeAllTypos makes for `listText`, so a caller can
-// reserve the whole result before the pass writes into it.
-struct TypoTextBound {
-  std::size_t bytes = 0;
-  std::size_t lines = 0;
-};
-TypoTextBound AllTyposBound(std::string_view listText);
-
-// MakeAllTypos appending straight into `out` (which must not hold
-// `listText`); returns the number of lines appended. The pass's output is
-// the largest part of a big list, so writing it once saves a copy of it.
-std::size_t AppendAllTypos(std::string_view listText, std::string& out);
 
 }  // namespace tamberlo

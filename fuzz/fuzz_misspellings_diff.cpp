@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,25 +34,25 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+void CheckFound(std::span<const std::string_view> found, const std::vector<std::string>& expected) {
+  TAMBERLO_FUZZ_CHECK(found.size() == expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) TAMBERLO_FUZZ_CHECK(found[i] == expected[i]);
+}
+
 void CheckWords(std::string_view dictionary, std::string_view listText) {
-  const tamberlo::MisspellingIndex whole(dictionary);
-  for (const std::string& line : tamberlo::SplitLines(listText)) {
-    for (const std::string_view word : Words(line)) {
-      const std::vector<std::string> expected =
-          tamberlo::reference::LiteralReplacements(dictionary, word);
-      const auto found = whole.Replacements(word);
-      TAMBERLO_FUZZ_CHECK(found.size() == expected.size());
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        TAMBERLO_FUZZ_CHECK(found[i] == expected[i]);
-      }
-      // An index capped at this word's length must still find it.
-      const tamberlo::MisspellingIndex capped(dictionary, word.size());
-      const auto cappedFound = capped.Replacements(word);
-      TAMBERLO_FUZZ_CHECK(cappedFound.size() == expected.size());
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        TAMBERLO_FUZZ_CHECK(cappedFound[i] == expected[i]);
-      }
-    }
+  std::vector<std::string_view> words;
+  for (const std::string_view line : tamberlo::SplitLines(listText)) {
+    for (const std::string_view word : Words(line)) words.push_back(word);
+  }
+  const tamberlo::MisspellingIndex all(dictionary, words);
+  for (const std::string_view word : words) {
+    const std::vector<std::string> expected =
+        tamberlo::reference::LiteralReplacements(dictionary, word);
+    CheckFound(all.Replacements(word), expected);
+    // An index of this word alone must find the same: the other words'
+    // pairs never mix into its groups.
+    const tamberlo::MisspellingIndex alone(dictionary, std::span(&word, 1));
+    CheckFound(alone.Replacements(word), expected);
   }
 }
 

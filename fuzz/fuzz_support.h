@@ -48,7 +48,7 @@ inline std::string_view FieldOr(const std::vector<std::string_view>& fields, std
 
 class RecordingSink final : public MessageSink {
  public:
-  void ShowError(const std::string& text) override { messages.push_back(text); }
+  void ShowError(std::string_view text) override { messages.emplace_back(text); }
   std::vector<std::string> messages;
 };
 

@@ -163,9 +163,9 @@ void CheckVariants(std::string_view line, const tamberlo::TypoList& list) {
 }
 
 void CheckTypos(std::string_view listText) {
-  tamberlo::TypoList& list = tamberlo::SharedTypoList();
+  static tamberlo::TypoList list;  // reused line after line, as the pass reuses its own
   std::string lineByLine;
-  for (const std::string_view line : tamberlo::SplitLineViews(listText)) {
+  for (const std::string_view line : tamberlo::SplitLines(listText)) {
     tamberlo::GenerateTypos(line, list);
     TAMBERLO_FUZZ_CHECK(list.size() <= tamberlo::TypoList::kCapacity);
     if (line.size() <= kMaxCheckedLine) CheckVariants(line, list);

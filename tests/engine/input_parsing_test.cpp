@@ -57,7 +57,8 @@ TEST(SplitLinesTest, TrimsAndDropsBlankLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
-    EXPECT_EQ(SplitLines(c.text), c.expected);
+    const std::vector<std::string_view> lines = SplitLines(c.text);
+    EXPECT_EQ(Lines(lines.begin(), lines.end()), c.expected);
   }
 }
 

@@ -21,7 +21,7 @@ using Strings = std::vector<std::string>;
 using testing::RecordingSink;
 
 Strings IndexReplacements(std::string_view dictionary, std::string_view word) {
-  const MisspellingIndex index(dictionary);
+  const MisspellingIndex index(dictionary, std::span(&word, 1));
   const auto found = index.Replacements(word);
   return {found.begin(), found.end()};
 }
@@ -194,13 +194,18 @@ TEST(MisspellingIndexTest, AgreesWithTheLiteralSearchOnRandomDictionaries) {
     ASSERT_EQ(ExpandMisspellings(list, dictionary),
               reference::LiteralExpandMisspellings(list, dictionary));
 
-    // Words cut out of D find the awkward keys the lists rarely make.
-    const MisspellingIndex index(dictionary);
+    // Words cut out of D find the awkward keys the lists rarely make; they
+    // share one index, so the pairs of one must not leak into another's.
+    std::vector<std::string> words;
     for (int i = 0; i < 4 && !dictionary.empty(); ++i) {
       std::string word = dictionary.substr(random.Below(dictionary.size()), 1 + random.Below(6));
       // A word never holds a space or an LF.
       word = word.substr(0, word.find_first_of(" \n"));
-      if (word.empty()) continue;
+      if (!word.empty()) words.push_back(word);
+    }
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    const MisspellingIndex index(dictionary, views);
+    for (const std::string& word : words) {
       const auto found = index.Replacements(word);
       ASSERT_EQ(Strings(found.begin(), found.end()),
                 reference::LiteralReplacements(dictionary, word))

@@ -11,7 +11,7 @@ namespace tamberlo::testing {
 // the texts and that nothing else was shown.
 class RecordingSink : public MessageSink {
  public:
-  void ShowError(const std::string& text) override { messages.push_back(text); }
+  void ShowError(std::string_view text) override { messages.emplace_back(text); }
   std::vector<std::string> messages;
 };
 

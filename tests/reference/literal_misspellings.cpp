@@ -42,7 +42,7 @@ std::vector<std::string> LiteralReplacements(std::string_view dictionary, std::s
 
 std::string LiteralExpandMisspellings(std::string_view listText, std::string_view dictionary) {
   std::string variants;
-  for (const std::string& line : SplitLines(listText)) {
+  for (const std::string_view line : SplitLines(listText)) {
     std::size_t position = 0;
     while (position < line.size()) {
       if (line[position] == ' ') {
@@ -51,8 +51,8 @@ std::string LiteralExpandMisspellings(std::string_view listText, std::string_vie
       }
       std::size_t end = line.find(' ', position);
       if (end == npos) end = line.size();
-      const std::string before = line.substr(0, position);
-      const std::string after = line.substr(end);
+      const std::string before(line.substr(0, position));
+      const std::string after(line.substr(end));
       for (const std::string& replacement : LiteralReplacements(
                dictionary, std::string_view(line).substr(position, end - position))) {
         variants += before + replacement + after + "\r\n";

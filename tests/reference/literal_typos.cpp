@@ -70,7 +70,7 @@ std::vector<std::string> LiteralTypos(std::string_view line) {
 
 std::string LiteralMakeAllTypos(std::string_view listText) {
   std::string result;
-  for (const std::string& line : SplitLines(listText)) {
+  for (const std::string_view line : SplitLines(listText)) {
     LiteralGenerateTypos(line, theLiteralTypoList);
     for (std::size_t i = 0; i < theLiteralTypoList.count; ++i) {
       result += theLiteralTypoList.slots[i];

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+namespace tamberlo {
+
+// Writes at the end of a string that the caller has reserved. The string is
+// grown a block at a time just ahead of the writes, so the zero fill that
+// resize does lands in cache lines about to be overwritten; a block never
+// runs past the reserved capacity, which would copy the whole string.
+// Finish() cuts the string back to what was written.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::string& out) : out_(&out), used_(out.size()) {}
+
+  // Room for `bytes` more; valid until the next call.
+  char* Room(std::size_t bytes) {
+    if (out_->size() - used_ < bytes) {
+      const std::size_t block = std::min(kBlockBytes, out_->capacity() - used_);
+      out_->resize(used_ + std::max(bytes, block));
+    }
+    return out_->data() + used_;
+  }
+  void Commit(std::size_t bytes) { used_ += bytes; }
+  std::size_t used() const { return used_; }
+  const char* data() const { return out_->data(); }
+  void Finish() { out_->resize(used_); }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  std::string* out_;
+  std::size_t used_;
+};
+
+}  // namespace tamberlo
