@@ -175,6 +175,131 @@ case_invalid_utf8() {
   expect_eq "stdin: stdout" "$(cat "$work/stdout")" ""
 }
 
+# --output on whatever is at the path. A regular file (or none) is replaced
+# through a temporary file; anything else is written where it is, as cat
+# would, and stays what it was; a directory is refused.
+case_output_targets() {
+  printf 'hotel\nmotel\n' >"$work/k.txt"
+  local dir=$work/targets
+  mkdir "$dir" "$dir/folder"
+  printf 'linked list' >"$dir/linked.txt"
+  ln -s linked.txt "$dir/link"
+  mkfifo "$dir/fifo"
+  local devices=yes
+  mknod "$dir/null" c 1 3 2>/dev/null && mknod "$dir/full" c 1 7 2>/dev/null || devices=""
+  [ -n "$devices" ] || echo "no character devices: mknod is not allowed here"
+
+  # target | status | stderr | what the target is afterwards (type and bytes)
+  local rows=(
+    "new.txt|0||file hotel motel"
+    "link|0||file hotel motel"
+    "folder|2|tamberlo-cli: cannot write $dir/folder: Is a directory|directory"
+    "folder/|2|tamberlo-cli: cannot write $dir/folder/: Is a directory|directory"
+  )
+  [ -z "$devices" ] || rows+=(
+    "null|0||character"
+    "full|2|tamberlo-cli: cannot write $dir/full: No space left on device|character"
+  )
+  local row target want_status want_err want_after after
+  for row in "${rows[@]}"; do
+    IFS='|' read -r target want_status want_err want_after <<<"$row"
+    echo "--output $target"
+    run_cli -- --keywords "$work/k.txt" --lf --output "$dir/$target"
+    expect_eq "$target: exit status" "$status" "$want_status"
+    expect_eq "$target: stderr" "$err" "$want_err"
+    if [ -d "$dir/$target" ]; then after=directory
+    elif [ -c "$dir/$target" ]; then after=character
+    elif [ -L "$dir/$target" ]; then after=symlink
+    else after="file $(tr '\n' ' ' <"$dir/$target" | sed 's/ $//')"; fi
+    expect_eq "$target: afterwards" "$after" "$want_after"
+  done
+  expect_eq "linked file" "$(cat "$dir/linked.txt")" "linked list"
+
+  echo "--output fifo, with a reader"
+  # With a deadline: a FIFO replaced by a file would leave its reader waiting.
+  timeout 20 cat "$dir/fifo" >"$work/from_fifo" &
+  local reader=$!
+  run_cli timeout 20 -- --keywords "$work/k.txt" --lf --output "$dir/fifo"
+  wait "$reader"
+  expect_eq "fifo: exit status" "$status" 0
+  expect_eq "fifo: what the reader got" "$(cat "$work/from_fifo")" "$(printf 'hotel\nmotel')"
+  [ -p "$dir/fifo" ] || fail "fifo: no longer a FIFO"
+
+  # Our own descriptors, at their own offset: what the shell wrote first stays.
+  echo "--output /dev/stdout and /dev/fd/3"
+  { echo header; "$cli" --keywords "$work/k.txt" --lf --output /dev/stdout; } >"$work/stdout.txt"
+  expect_eq "/dev/stdout" "$(cat "$work/stdout.txt")" "$(printf 'header\nhotel\nmotel')"
+  { echo header >&3; "$cli" --keywords "$work/k.txt" --lf --output /dev/fd/3; } 3>"$work/fd3.txt"
+  expect_eq "/dev/fd/3" "$(cat "$work/fd3.txt")" "$(printf 'header\nhotel\nmotel')"
+  "$cli" --keywords "$work/k.txt" --output /dev/fd/9 2>"$work/stderr"
+  expect_eq "closed descriptor" "$?:$(cat "$work/stderr")" \
+    "2:tamberlo-cli: cannot write /dev/fd/9: Bad file descriptor"
+
+  local expected="fifo folder link linked.txt new.txt "
+  [ -z "$devices" ] || expected="fifo folder full link linked.txt new.txt null "
+  expect_eq "nothing else made" "$(names "$dir")" "$expected"
+}
+
+# Standard input that cannot be read is an input error naming it, not an
+# empty text.
+case_unreadable_stdin() {
+  local rows=(
+    "a directory|tamberlo-cli: cannot read standard input: Is a directory"
+    "closed|tamberlo-cli: cannot read standard input: Bad file descriptor"
+  )
+  local row what want
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what want <<<"$row"
+    echo "standard input: $what"
+    if [ "$what" = closed ]; then
+      "$cli" --keywords - <&- >"$work/stdout" 2>"$work/stderr"
+    else
+      "$cli" --keywords - </ >"$work/stdout" 2>"$work/stderr"
+    fi
+    status=$?
+    expect_eq "$what: exit status" "$status" 2
+    expect_eq "$what: stderr" "$(cat "$work/stderr")" "$want"
+    expect_eq "$what: stdout" "$(cat "$work/stdout")" ""
+  done
+}
+
+# An input costs its size once: a keyword file of 121+ lines that fits in the
+# address space once but not twice still gets the 121st-line message. Random
+# bytes stop at the first one that is not UTF-8 (the time is reported).
+case_inputs_read_once() {
+  [ -z "${TAMBERLO_SANITIZED:-}" ] || skip "AddressSanitizer cannot run under an address-space limit"
+  local mib=160 limit_kib
+  yes 'cheap hotel deals downtown' | head -c $((mib * 1024 * 1024)) >"$work/big.txt"
+  # What the program maps before reading anything, plus the file once and a
+  # half: a second copy does not fit.
+  limit_kib=$(((mib * 3 / 2 + 24) * 1024))
+  local target
+  for target in "$work/big.txt" -; do
+    echo "$mib MiB of keywords from $target under ulimit -v $limit_kib"
+    if [ "$target" = - ]; then
+      bash -c 'ulimit -v "$1" && exec "$2" --keywords - <"$3"' limit "$limit_kib" "$cli" \
+        "$work/big.txt" >"$work/stdout" 2>"$work/stderr"
+    else
+      bash -c 'ulimit -v "$1" && exec "$2" --keywords "$3"' limit "$limit_kib" "$cli" \
+        "$work/big.txt" >"$work/stdout" 2>"$work/stderr" </dev/null
+    fi
+    status=$?
+    expect_eq "exit status" "$status" 1
+    expect_eq "stderr" "$(cat "$work/stderr")" \
+      "There are too many original keywords (maximum is 120)"
+  done
+
+  local start
+  start=$(date +%s%N)
+  run_cli -- --keywords /dev/urandom
+  echo "/dev/urandom refused in $(elapsed_ms "$start") ms"
+  expect_eq "urandom: exit status" "$status" 2
+  case $err in
+    "tamberlo-cli: cannot read /dev/urandom: not valid UTF-8 at byte "[0-9]*) ;;
+    *) fail "urandom: stderr: got [$err]" ;;
+  esac
+}
+
 # make_memory_cgroup BYTES: a memory cgroup below our own with that limit, in
 # $cgroup; a cgroup v2 child where the memory controller can be had, else a v1
 # one. Fails where we may create neither.
