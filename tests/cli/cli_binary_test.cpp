@@ -1,13 +1,19 @@
 // Runs of the real tamberlo-cli for what only a process shows: exit statuses,
 // pipes, a full device, resource limits, file permissions, its own location.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/messages.h"
@@ -154,6 +160,97 @@ TEST(CliBinary, OutOfMemoryStopsTheBuildAndWritesNothing) {
   EXPECT_EQ(result.err, std::string(kNotEnoughMemoryMessage) + "\n");
   EXPECT_EQ(ReadBytes(dir.File("list.txt")), "old");
   EXPECT_EQ(dir.Names(), Names{"list.txt"});
+}
+
+// Starts the binary with `args` and the default action for every signal (a
+// test runner may have some ignored), output and messages thrown away.
+pid_t StartCli(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = TAMBERLO_CLI_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> storage = args;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+bool HoldsNameStartingWith(const TempDir& dir, std::string_view prefix) {
+  for (const std::string& name : dir.Names()) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// Polls until the temporary file shows up beside the target or the process
+// has ended; false when it ended first (its status is then in `status`).
+bool WaitForTemporaryFile(pid_t pid, const TempDir& dir, int& status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (HoldsNameStartingWith(dir, ".list.txt.")) return true;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+TEST(CliBinary, SignalDuringOutputRemovesTheTemporaryFile) {
+  const TempDir dir;
+  // Some 40 MB of list: long enough to write that a signal lands mid-write.
+  std::string keywords;
+  for (int i = 0; i < 40; ++i) keywords += "cheap hotel rooms number " + std::to_string(i) + "\n";
+  std::string affixes;
+  for (int i = 0; i < 50; ++i) affixes += "city " + std::to_string(i) + "\n";
+  dir.Write("k.txt", keywords);
+  dir.Write("a.txt", affixes);
+  const std::vector<std::string> args = {
+      "--keywords", dir.File("k.txt"), "--affix",  dir.File("a.txt"),   "--all-typos",
+      "--quoted",   "--bracketed",     "--output", dir.File("list.txt")};
+
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signo));
+    dir.Write("list.txt", "old");
+    // The list may be finished before the signal arrives; that run proves
+    // nothing, so it is tried again.
+    bool signalled = false;
+    for (int attempt = 0; attempt < 5 && !signalled; ++attempt) {
+      const pid_t pid = StartCli(args);
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      if (WaitForTemporaryFile(pid, dir, status)) {
+        ::kill(pid, signo);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      }
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        dir.Write("list.txt", "old");
+        continue;
+      }
+      signalled = true;
+      // The shell shows this as 128 + the signal's number.
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signo) << "status " << status;
+    }
+    EXPECT_TRUE(signalled) << "every run finished before its signal";
+    EXPECT_EQ(ReadBytes(dir.File("list.txt")), "old");
+    EXPECT_EQ(dir.Names(), (Names{"a.txt", "k.txt", "list.txt"}));
+  }
 }
 
 }  // namespace

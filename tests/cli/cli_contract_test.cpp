@@ -228,6 +228,31 @@ TEST(CliContract, EngineMessages) {
   });
 }
 
+// The data file is checked like the inputs, but a bad one only costs the
+// misspellings: the message names it and the byte, and the list is created.
+TEST(CliContract, DataFileThatIsNotUtf8) {
+  const std::vector<std::string> args = {"--keywords", "-", "--common-typos", "--data-dir",
+                                         "{dir}"};
+  CheckContract({
+      {.name = "Latin-1",
+       .args = args,
+       .files = {{"Misspellings.text", "\r\nhotel->h\xF4tel\r\n"}},
+       .stdinText = "hotel",
+       .out = "hotel",
+       .err = InvalidUtf8FileMessage("{dir}/Misspellings.text", 10) + "\n"},
+      {.name = "NUL ends the file before the bad bytes",
+       .args = args,
+       .files = {{"Misspellings.text", std::string("\r\nhotel->hotle\r\n\0h\xF4tel\r\n", 24)}},
+       .stdinText = "hotel",
+       .out = "hotel\r\nhotle"},
+      {.name = "valid",
+       .args = args,
+       .files = {{"Misspellings.text", "\r\nhotel->h\xC3\xB4tel\r\n"}},
+       .stdinText = "hotel",
+       .out = "hotel\r\nh\xC3\xB4tel"},
+  });
+}
+
 TEST(CliContract, FormerBugs) {
   CheckContract({
       // A lone CR (old Mac text) is a line break, as the dialog's editor makes it.
@@ -341,6 +366,19 @@ TEST_F(CliOutputFile, ExistingFileIsReplacedAndKeepsItsMode) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"k.txt", "list.txt"}));
 }
 
+// The link itself is replaced; the file it pointed to stays as it was.
+TEST_F(CliOutputFile, SymlinkToARegularFileIsReplacedByTheList) {
+  dir_.Write("elsewhere.txt", "someone else's list");
+  ASSERT_EQ(::symlink("elsewhere.txt", List().c_str()), 0);
+  EXPECT_EQ(Run({}).exitCode, 0);
+  struct stat status {};
+  ASSERT_EQ(::lstat(List().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(ReadBytes(List()), "hotel\r\nmotel");
+  EXPECT_EQ(ReadBytes(dir_.File("elsewhere.txt")), "someone else's list");
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"elsewhere.txt", "k.txt", "list.txt"}));
+}
+
 TEST_F(CliOutputFile, StoppedOrFailedBuildLeavesTheOldFile) {
   dir_.Write("list.txt", "old");
   dir_.Write("blank.txt", "\n\n");
@@ -368,6 +406,7 @@ TEST_F(CliOutputFile, UnwritableTargetsAreErrorsNamingTheFile) {
            Row{"{dir}/missing/list.txt",
                "tamberlo-cli: cannot write {dir}/missing/list.txt: No such file or directory\n"},
            Row{"{dir}/sub", "tamberlo-cli: cannot write {dir}/sub: Is a directory\n"},
+           Row{"{dir}/sub/", "tamberlo-cli: cannot write {dir}/sub/: Is a directory\n"},
            Row{"{dir}/k.txt/list.txt",
                "tamberlo-cli: cannot write {dir}/k.txt/list.txt: Not a directory\n"},
        }) {

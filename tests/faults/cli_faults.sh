@@ -268,11 +268,11 @@ case_unreadable_stdin() {
 # bytes stop at the first one that is not UTF-8 (the time is reported).
 case_inputs_read_once() {
   [ -z "${TAMBERLO_SANITIZED:-}" ] || skip "AddressSanitizer cannot run under an address-space limit"
-  local mib=160 limit_kib
+  local mib=32 limit_kib
   yes 'cheap hotel deals downtown' | head -c $((mib * 1024 * 1024)) >"$work/big.txt"
   # What the program maps before reading anything, plus the file once and a
   # half: a second copy does not fit.
-  limit_kib=$(((mib * 3 / 2 + 24) * 1024))
+  limit_kib=$(((mib * 3 / 2 + 16) * 1024))
   local target
   for target in "$work/big.txt" -; do
     echo "$mib MiB of keywords from $target under ulimit -v $limit_kib"
