@@ -231,7 +231,7 @@ case_output_targets() {
   expect_eq "/dev/stdout" "$(cat "$work/stdout.txt")" "$(printf 'header\nhotel\nmotel')"
   { echo header >&3; "$cli" --keywords "$work/k.txt" --lf --output /dev/fd/3; } 3>"$work/fd3.txt"
   expect_eq "/dev/fd/3" "$(cat "$work/fd3.txt")" "$(printf 'header\nhotel\nmotel')"
-  "$cli" --keywords "$work/k.txt" --output /dev/fd/9 2>"$work/stderr"
+  "$cli" --keywords "$work/k.txt" --output /dev/fd/9 2>"$work/stderr" 9>&-
   expect_eq "closed descriptor" "$?:$(cat "$work/stderr")" \
     "2:tamberlo-cli: cannot write /dev/fd/9: Bad file descriptor"
 
