@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "app/export_dlg.h"
 #include "app/file_directory.h"
 #include "app/list_summary.h"
 #include "app/messages.h"
@@ -36,9 +37,10 @@ CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
       m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : IconId{}) {}
 
 std::span<const MessageMapEntry> CListBuilderDlg::GetMessageMap() const {
-  static const std::array<MessageMapEntry, 4> kMessageMap = {
+  static const std::array<MessageMapEntry, 5> kMessageMap = {
       OnNotify(IDC_TAB, TCN_SELCHANGE, &CListBuilderDlg::OnSelchangeTab),
       OnCommand(IDC_CREATE_LIST, BN_CLICKED, &CListBuilderDlg::OnCreateList),
+      OnCommand(IDC_EXPORT, BN_CLICKED, &CListBuilderDlg::OnExport),
       OnCommand(IDC_USA_STATES, BN_CLICKED, &CListBuilderDlg::OnUsaStates),
       OnCommand(IDC_USA_CITIES, BN_CLICKED, &CListBuilderDlg::OnUsaCities),
   };
@@ -94,9 +96,7 @@ void CListBuilderDlg::OnSelchangeTab() {
   }
 }
 
-void CListBuilderDlg::OnCreateList() {
-  if (!UpdateData(true)) return;
-  const CWaitCursor wait;
+ListRequest CListBuilderDlg::MakeListRequest() {
   m_strTabText[static_cast<std::size_t>(m_nCurTab)] = m_strEditText;
 
   ListRequest request;
@@ -109,6 +109,13 @@ void CListBuilderDlg::OnCreateList() {
   request.commonTypos = m_bCommonTypos;
   request.allTypos = m_bAllTypos;
   request.programDirectory = GetFileDirectory(os::ExecutablePath());
+  return request;
+}
+
+void CListBuilderDlg::OnCreateList() {
+  if (!UpdateData(true)) return;
+  const CWaitCursor wait;
+  ListRequest request = MakeListRequest();
 
   // The status line speaks of what the clipboard holds from us, or of nothing.
   m_staticStatus.SetWindowText({});
@@ -127,6 +134,14 @@ void CListBuilderDlg::OnCreateList() {
   } else {
     AfxMessageBox(kUnableToCopyMessage, MB_ICONHAND);
   }
+}
+
+// The Export dialog builds the list itself when Save is pressed, so a
+// cancelled export costs nothing.
+void CListBuilderDlg::OnExport() {
+  if (!UpdateData(true)) return;
+  CExportDlg dialog(MakeListRequest(), this);
+  dialog.DoModal();
 }
 
 void CListBuilderDlg::AddPlaces(std::string_view placeText, std::string_view question) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/affix_mode.h"
+#include "engine/list_builder.h"
 #include "framework/brush.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
@@ -30,10 +31,14 @@ class CListBuilderDlg : public framework::CDialog {
 
   void OnSelchangeTab();
   void OnCreateList();
+  void OnExport();
   void OnUsaStates();
   void OnUsaCities();
 
  private:
+  // Stores the editor text in the current tab's slot and makes the request
+  // of the three slots and the options, the same for Create List and Export.
+  ListRequest MakeListRequest();
   // Stores the editor text in the current tab's slot and loads tab `tab`'s.
   void SwitchSlot(int tab);
   void AddPlaces(std::string_view placeText, std::string_view question);

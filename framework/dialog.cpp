@@ -134,6 +134,8 @@ QWidget* CreateControl(CDialog& owner, const ControlTemplate& control, QWidget& 
       auto* combo = NewControl<QComboBox>(control, parent);
       for (std::string_view item : control.items) combo->addItem(detail::ToQString(item));
       combo->setCurrentIndex(-1);
+      QObject::connect(combo, &QComboBox::activated,
+                       [&owner, id] { owner.Dispatch(id, CBN_SELCHANGE); });
       return combo;
     }
     case ControlKind::Static: {

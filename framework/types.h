@@ -43,6 +43,7 @@ inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 enum Notification : unsigned {
   BN_CLICKED = 0,  // push button or check box clicked
   TCN_SELCHANGE,   // the user selected another tab
+  CBN_SELCHANGE,   // the user chose an item of a drop-down
 };
 
 }  // namespace tamberlo::framework

@@ -14,6 +14,16 @@ std::string CWnd::GetWindowText() const {
   return m_widget != nullptr ? detail::WidgetText(*m_widget) : std::string();
 }
 
+void CWnd::SetFocus() {
+  if (m_widget != nullptr) m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void CWnd::EnableWindow(bool enable) {
+  if (m_widget != nullptr) m_widget->setEnabled(enable);
+}
+
+bool CWnd::IsWindowEnabled() const { return m_widget != nullptr && m_widget->isEnabled(); }
+
 void CWnd::SetIcon(IconId icon, bool /*bigIcon*/) {
   if (m_widget != nullptr) m_widget->window()->setWindowIcon(detail::IconFor(icon));
 }

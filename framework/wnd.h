@@ -25,6 +25,10 @@ class CWnd {
   virtual void SetWindowText(std::string text);
   virtual std::string GetWindowText() const;
 
+  void SetFocus();
+  // A disabled control shows greyed and takes no input or focus.
+  void EnableWindow(bool enable = true);
+  bool IsWindowEnabled() const;
   // Big and small icon are one icon set on Linux; either call sets it.
   void SetIcon(IconId icon, bool bigIcon);
 

@@ -19,5 +19,6 @@ inline constexpr int IDC_AFFIX_MODE = 1092;
 inline constexpr int IDC_COMMON_TYPOS = 1093;
 inline constexpr int IDC_ALL_TYPOS = 1094;
 inline constexpr int IDC_STATUS = 1095;  // our addition: what the last Create List made
+inline constexpr int IDC_EXPORT = 1096;  // our addition: opens the Export dialog
 
 }  // namespace tamberlo

@@ -94,6 +94,15 @@ constexpr ControlTemplate kControls[] = {
      BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
      "allTyposCheck",
      {}},
+    // Our addition beside Create List, last in tab order so the original
+    // controls keep theirs: the list as a file for an ad platform.
+    {IDC_EXPORT,
+     ControlKind::PushButton,
+     "Export...",
+     {152, 217, 50, 14},
+     BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+     "exportButton",
+     {}},
     // Our addition, one row below the original controls, which keep their
     // places: what the last Create List put on the clipboard.
     {IDC_STATUS, ControlKind::Static, "", {7, 235, 232, 8}, SS_LEFT | WS_VISIBLE, "statusText", {}},

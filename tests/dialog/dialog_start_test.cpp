@@ -210,7 +210,8 @@ class DialogStartTest : public QObject {
     row("affixModeLabel", {7, 157, 46, 8}, Fit::WiderLabel);
     row("commonTyposCheck", {7, 193, 129, 10}, Fit::WiderLabel);
     row("allTyposCheck", {7, 204, 137, 10}, Fit::WiderLabel);
-    row("statusText", {7, 235, 232, 8}, Fit::Exact);  // our row below the original ones
+    row("statusText", {7, 235, 232, 8}, Fit::Exact);      // our row below the original ones
+    row("exportButton", {152, 217, 50, 14}, Fit::Exact);  // ours, beside Create List
   }
 
   void placesEveryControlAtItsTemplateRectangle() {
@@ -290,8 +291,8 @@ class DialogStartTest : public QObject {
     const char* const order[] = {"createListButton", "editText",         "usaStatesButton",
                                  "usaCitiesButton",  "quotedCheck",      "bracketedCheck",
                                  "affixModeCombo",   "commonTyposCheck", "allTyposCheck",
-                                 "createListButton"};
-    for (std::size_t i = 1; i < std::size(order); ++i) {
+                                 "exportButton",     "createListButton"};
+    for (std::size_t i = 1; i <= std::size(order); ++i) {
       QWidget* from = window->focusWidget();
       QVERIFY2(from != nullptr && from->objectName() == QLatin1String(order[i - 1]),
                qPrintable(QStringLiteral("focus on %1, expected %2")

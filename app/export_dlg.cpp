@@ -1,0 +1,214 @@
+#include "app/export_dlg.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "app/export_messages.h"
+#include "framework/file_dialog.h"
+#include "framework/message_box.h"
+#include "framework/profile.h"
+#include "framework/save_file.h"
+#include "framework/wait_cursor.h"
+#include "platforms/export.h"
+#include "resources/export_dialog.h"
+
+namespace tamberlo {
+
+using namespace framework;
+
+namespace {
+
+// Engine messages become stop-icon boxes over the dialog, as for Create List.
+class MessageBoxSink final : public MessageSink {
+ public:
+  void ShowError(std::string_view text) override { AfxMessageBox(text, MB_ICONHAND); }
+};
+
+// Only the last format, names and folder are remembered.
+constexpr std::string_view kSection = "Export";
+constexpr std::string_view kFormatEntry = "Format";
+constexpr std::string_view kCampaignEntry = "Campaign";
+constexpr std::string_view kAdGroupEntry = "AdGroup";
+constexpr std::string_view kFolderEntry = "Folder";
+
+// How each format is stored and saved, in platforms::ExportFormat order.
+struct FormatFile {
+  std::string_view settingName;
+  std::string_view extension;
+  std::string_view filter;
+};
+constexpr std::array<FormatFile, 3> kFormatFiles = {{
+    {"keyword-list", "txt", "Text files (*.txt)|*.txt|All files (*)|*||"},
+    {"google-ads-editor", "csv", "CSV files (*.csv)|*.csv|All files (*)|*||"},
+    {"microsoft-ads", "csv", "CSV files (*.csv)|*.csv|All files (*)|*||"},
+}};
+
+platforms::ExportFormat FormatOf(int index) {
+  return static_cast<platforms::ExportFormat>(
+      std::clamp(index, 0, static_cast<int>(kFormatFiles.size()) - 1));
+}
+
+const FormatFile& FileOf(platforms::ExportFormat format) {
+  return kFormatFiles[static_cast<std::size_t>(format)];
+}
+
+int FormatIndexNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kFormatFiles.size(); ++i) {
+    if (kFormatFiles[i].settingName == name) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+platforms::ExportOptions MakeExportOptions(platforms::ExportFormat format, std::string campaign,
+                                           std::string adGroup, bool removeRejected,
+                                           bool removeDuplicates, bool negative) {
+  platforms::ExportOptions options;
+  options.format = format;
+  options.campaign = std::move(campaign);
+  options.adGroup = std::move(adGroup);
+  // The keyword list is checked against Google Ads, the larger platform.
+  if (removeRejected) {
+    options.check = platforms::PlatformOf(format).value_or(platforms::Platform::GoogleAds);
+  }
+  options.removeDuplicates = removeDuplicates;
+  options.negative = negative;
+  return options;
+}
+
+// A keyword list that nothing changes is the list exactly as Create List
+// would put it on the clipboard.
+bool ChangesTheList(const platforms::ExportOptions& options) {
+  return options.format != platforms::ExportFormat::KeywordList || options.check ||
+         options.removeDuplicates || options.negative;
+}
+
+std::size_t LineCount(std::string_view list) {
+  return list.empty() ? 0
+                      : static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
+}
+
+}  // namespace
+
+CExportDlg::CExportDlg(ListRequest request, CWnd* pParent)
+    : CDialog(ExportDialogTemplate(), pParent), m_request(std::move(request)) {}
+
+std::span<const MessageMapEntry> CExportDlg::GetMessageMap() const {
+  static const std::array<MessageMapEntry, 3> kMessageMap = {
+      OnCommand(IDC_EXPORT_FORMAT, CBN_SELCHANGE, &CExportDlg::OnSelchangeFormat),
+      OnCommand(IDC_EXPORT_SAVE, BN_CLICKED, &CExportDlg::OnSave),
+      OnCommand(IDC_EXPORT_CANCEL, BN_CLICKED, &CExportDlg::OnCancelButton),
+  };
+  return kMessageMap;
+}
+
+void CExportDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_EXPORT_CAMPAIGN, m_editCampaign);
+  DDX_Control(pDX, IDC_EXPORT_AD_GROUP, m_editAdGroup);
+  DDX_CBIndex(pDX, IDC_EXPORT_FORMAT, m_nFormat);
+  DDX_Text(pDX, IDC_EXPORT_CAMPAIGN, m_strCampaign);
+  DDX_Text(pDX, IDC_EXPORT_AD_GROUP, m_strAdGroup);
+  DDX_Check(pDX, IDC_EXPORT_REMOVE_REJECTED, m_bRemoveRejected);
+  DDX_Check(pDX, IDC_EXPORT_REMOVE_DUPLICATES, m_bRemoveDuplicates);
+  DDX_Check(pDX, IDC_EXPORT_NEGATIVE, m_bNegative);
+}
+
+bool CExportDlg::OnInitDialog() {
+  LoadSettings();
+  CDialog::OnInitDialog();
+  EnableNameFields();
+  return true;  // focus on the format
+}
+
+void CExportDlg::LoadSettings() {
+  m_nFormat = FormatIndexNamed(GetProfileString(kSection, kFormatEntry));
+  m_strCampaign = GetProfileString(kSection, kCampaignEntry);
+  m_strAdGroup = GetProfileString(kSection, kAdGroupEntry);
+  m_strFolder = GetProfileString(kSection, kFolderEntry);
+}
+
+void CExportDlg::StoreSettings(const std::string& folder) const {
+  // Losing these costs the user a few keystrokes next time: not worth a message.
+  WriteProfileString(kSection, kFormatEntry, FileOf(FormatOf(m_nFormat)).settingName);
+  WriteProfileString(kSection, kCampaignEntry, m_strCampaign);
+  WriteProfileString(kSection, kAdGroupEntry, m_strAdGroup);
+  WriteProfileString(kSection, kFolderEntry, folder);
+}
+
+void CExportDlg::EnableNameFields() {
+  const bool editorFile = platforms::PlatformOf(FormatOf(m_nFormat)).has_value();
+  m_editCampaign.EnableWindow(editorFile);
+  m_editAdGroup.EnableWindow(editorFile);
+}
+
+void CExportDlg::OnSelchangeFormat() {
+  if (!UpdateData(true)) return;
+  EnableNameFields();
+}
+
+bool CExportDlg::NamesComplete() const {
+  return !platforms::PlatformOf(FormatOf(m_nFormat)) ||
+         (!m_strCampaign.empty() && !m_strAdGroup.empty());
+}
+
+void CExportDlg::OnOK() { OnSave(); }
+
+void CExportDlg::OnCancelButton() { OnCancel(); }
+
+void CExportDlg::OnSave() {
+  if (!UpdateData(true)) return;
+  if (!NamesComplete()) {
+    AfxMessageBox(kExportNamesMissingMessage, MB_ICONHAND);
+    (m_strCampaign.empty() ? m_editCampaign : m_editAdGroup).SetFocus();
+    return;
+  }
+  const FormatFile& file = FileOf(FormatOf(m_nFormat));
+  CFileDialog dialog(std::string(file.extension), "keywords." + std::string(file.extension),
+                     std::string(file.filter), this);
+  dialog.m_strInitialDir = m_strFolder;
+  if (dialog.DoModal() != IDOK) return;
+  m_strFolder = dialog.GetFolderPath();
+  StoreSettings(m_strFolder);
+  switch (BuildAndWrite(dialog.GetPathName())) {
+    case SaveOutcome::Written:
+      EndDialog(IDOK);
+      return;
+    case SaveOutcome::BuildStopped:
+      // Its messages are shown; the user goes back to the tabs to fix them.
+      EndDialog(IDCANCEL);
+      return;
+    case SaveOutcome::NotWritten:
+      return;  // open for another name
+  }
+}
+
+CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
+  const CWaitCursor wait;
+  MessageBoxSink sink;
+  // A copy: the dialog stays open when the file cannot be written.
+  BuildOutcome outcome = BuildList(m_request, sink);
+  if (!outcome.created) return SaveOutcome::BuildStopped;
+
+  const platforms::ExportOptions options =
+      MakeExportOptions(FormatOf(m_nFormat), m_strCampaign, m_strAdGroup, m_bRemoveRejected,
+                        m_bRemoveDuplicates, m_bNegative);
+  platforms::ExportResult result;
+  std::string bytes;
+  if (ChangesTheList(options)) {
+    result = platforms::ExportList(outcome.listText, options, bytes);
+    std::string().swap(outcome.listText);
+  } else {
+    result.written = LineCount(outcome.listText);
+    bytes = std::move(outcome.listText);
+  }
+  if (const std::string reason = SaveFile(path, bytes); !reason.empty()) {
+    AfxMessageBox(UnableToWriteMessage(path, reason), MB_ICONHAND);
+    return SaveOutcome::NotWritten;
+  }
+  AfxMessageBox(ExportDoneMessage(result, path), MB_ICONINFORMATION);
+  return SaveOutcome::Written;
+}
+
+}  // namespace tamberlo

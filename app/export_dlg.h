@@ -1,0 +1,52 @@
+#pragma once
+
+// The Export dialog: builds the list as Create List does and saves it as a
+// file for an ad platform, leaving the clipboard alone.
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "engine/list_builder.h"
+#include "framework/dialog.h"
+#include "framework/wnd.h"
+
+namespace tamberlo {
+
+class CExportDlg : public framework::CDialog {
+ public:
+  // `request` is the list to build, made as Create List makes it.
+  explicit CExportDlg(ListRequest request, framework::CWnd* pParent = nullptr);
+
+ protected:
+  void DoDataExchange(framework::CDataExchange* pDX) override;
+  bool OnInitDialog() override;
+  // Enter saves, as the default button says.
+  void OnOK() override;
+  std::span<const framework::MessageMapEntry> GetMessageMap() const override;
+
+  void OnSelchangeFormat();
+  void OnSave();
+  void OnCancelButton();
+
+ private:
+  void EnableNameFields();
+  bool NamesComplete() const;
+  void LoadSettings();
+  void StoreSettings(const std::string& folder) const;
+  enum class SaveOutcome { Written, BuildStopped, NotWritten };
+  SaveOutcome BuildAndWrite(const std::string& path);
+
+  ListRequest m_request;
+  int m_nFormat = 0;  // platforms::ExportFormat
+  std::string m_strCampaign;
+  std::string m_strAdGroup;
+  bool m_bRemoveRejected = false;
+  bool m_bRemoveDuplicates = false;
+  bool m_bNegative = false;
+  std::string m_strFolder;  // where the last file went
+  framework::CWnd m_editCampaign;
+  framework::CWnd m_editAdGroup;
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,105 @@
+#include "resources/export_dialog.h"
+
+namespace tamberlo {
+
+namespace {
+
+using namespace framework;  // the style names read as in a resource script
+
+// In tab order; the object names are what tests and accessibility tools see.
+constexpr ControlTemplate kControls[] = {
+    {IDC_EXPORT_FORMAT,
+     ControlKind::ComboBox,
+     "",
+     {50, 7, 143, 60},
+     CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP,
+     "formatCombo",
+     kExportFormatItems},
+    {IDC_STATIC,
+     ControlKind::Static,
+     "Format",
+     {7, 9, 40, 8},
+     SS_LEFT | WS_VISIBLE,
+     "formatLabel",
+     {}},
+    {IDC_EXPORT_CAMPAIGN,
+     ControlKind::Edit,
+     "",
+     {50, 25, 143, 12},
+     ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,
+     "campaignEdit",
+     {}},
+    {IDC_STATIC,
+     ControlKind::Static,
+     "Campaign",
+     {7, 27, 40, 8},
+     SS_LEFT | WS_VISIBLE,
+     "campaignLabel",
+     {}},
+    {IDC_EXPORT_AD_GROUP,
+     ControlKind::Edit,
+     "",
+     {50, 41, 143, 12},
+     ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,
+     "adGroupEdit",
+     {}},
+    {IDC_STATIC,
+     ControlKind::Static,
+     "Ad group",
+     {7, 43, 40, 8},
+     SS_LEFT | WS_VISIBLE,
+     "adGroupLabel",
+     {}},
+    {IDC_EXPORT_REMOVE_REJECTED,
+     ControlKind::CheckBox,
+     "Remove keywords the platform rejects",
+     {7, 60, 186, 10},
+     BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
+     "removeRejectedCheck",
+     {}},
+    {IDC_EXPORT_REMOVE_DUPLICATES,
+     ControlKind::CheckBox,
+     "Remove duplicates",
+     {7, 72, 186, 10},
+     BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
+     "removeDuplicatesCheck",
+     {}},
+    {IDC_EXPORT_NEGATIVE,
+     ControlKind::CheckBox,
+     "As negative keywords",
+     {7, 84, 186, 10},
+     BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP,
+     "negativeCheck",
+     {}},
+    {IDC_EXPORT_SAVE,
+     ControlKind::PushButton,
+     "Save",
+     {89, 102, 50, 14},
+     BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+     "saveButton",
+     {}},
+    {IDC_EXPORT_CANCEL,
+     ControlKind::PushButton,
+     "Cancel",
+     {143, 102, 50, 14},
+     BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
+     "cancelButton",
+     {}},
+};
+
+constexpr DialogTemplate kExportDialog = {
+    IDD_EXPORT_DIALOG,
+    "Export",
+    "MS Sans Serif",
+    8,
+    {0, 0, 200, 123},
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    kControls,
+};
+
+}  // namespace
+
+const framework::DialogTemplate& ExportDialogTemplate() { return kExportDialog; }
+
+}  // namespace tamberlo

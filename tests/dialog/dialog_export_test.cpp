@@ -1,0 +1,333 @@
+// The Export dialog: its fields, the file it saves, what it remembers, and
+// that it builds as Create List does while leaving the clipboard alone.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/file_dialog.h"
+#include "framework/profile.h"
+#include "framework/types.h"
+#include "tests/dialog/dialog_harness.h"
+
+using tamberlo::framework::FileDialogPrompt;
+using tamberlo::framework::IDOK;
+using tamberlo::framework::MessageBoxKind;
+using tamberlo::testing::DialogHarness;
+using tamberlo::testing::kClipboardBefore;
+
+namespace QTest {
+// Failures show both texts.
+template <>
+inline char* toString(const std::string& text) {
+  return QTest::toString(QString::fromStdString(text));
+}
+}  // namespace QTest
+
+namespace {
+
+constexpr char kGoogleHeader[] = "Campaign,Ad group,Keyword,Criterion Type\r\n";
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Answers file dialogs from a queue and records each prompt; a prompt with
+// no answer left is a problem, like an unexpected message box.
+class FileDialogScript {
+ public:
+  FileDialogScript() {
+    tamberlo::framework::SetFileDialogHandler([this](const FileDialogPrompt& prompt) {
+      m_prompts.push_back(prompt);
+      if (m_answers.empty()) {
+        m_problems << QStringLiteral("unexpected file dialog");
+        return std::optional<std::string>();
+      }
+      std::optional<std::string> answer = m_answers.front();
+      m_answers.pop_front();
+      return answer;
+    });
+  }
+  ~FileDialogScript() { tamberlo::framework::SetFileDialogHandler({}); }
+
+  void Answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
+  const std::vector<FileDialogPrompt>& Prompts() const { return m_prompts; }
+  QStringList Problems() const {
+    QStringList problems = m_problems;
+    if (!m_answers.empty()) problems << QStringLiteral("unused file dialog answer");
+    return problems;
+  }
+
+ private:
+  std::deque<std::optional<std::string>> m_answers;
+  std::vector<FileDialogPrompt> m_prompts;
+  QStringList m_problems;
+};
+
+QDialog* OpenExportDialog() {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  return dialog != nullptr && dialog->windowTitle() == QLatin1String("Export") ? dialog : nullptr;
+}
+
+}  // namespace
+
+class DialogExportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QVERIFY(m_files.isValid());
+    // Each test starts with nothing remembered.
+    const QString profile = m_files.filePath(QStringLiteral("profile-%1").arg(++m_run));
+    tamberlo::framework::SetProfileDirectoryForTesting(profile.toStdString());
+    m_harness = std::make_unique<DialogHarness>();
+    m_fileDialogs = std::make_unique<FileDialogScript>();
+  }
+
+  void cleanup() {
+    QStringList problems = m_fileDialogs->Problems();
+    m_fileDialogs.reset();
+    const QString boxes = tamberlo::testing::ProblemsText(m_harness->Boxes());
+    if (!boxes.isEmpty()) problems << boxes;
+    m_harness.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  void fieldsFollowTheFormat() {
+    RunExport([](QDialog* dialog) {
+      auto* format = dialog->findChild<QComboBox*>(QStringLiteral("formatCombo"));
+      auto* campaign = dialog->findChild<QLineEdit*>(QStringLiteral("campaignEdit"));
+      auto* adGroup = dialog->findChild<QLineEdit*>(QStringLiteral("adGroupEdit"));
+      QVERIFY(format != nullptr && campaign != nullptr && adGroup != nullptr);
+      const QStringList items = {QStringLiteral("Keyword list"),
+                                 QStringLiteral("Google Ads Editor"),
+                                 QStringLiteral("Microsoft Advertising")};
+      QCOMPARE(format->count(), items.size());
+      for (int i = 0; i < items.size(); ++i) QCOMPARE(format->itemText(i), items[i]);
+      QCOMPARE(format->currentIndex(), 0);
+      QCOMPARE(dialog->focusWidget(), format);
+      QVERIFY(!campaign->isEnabled() && !adGroup->isEnabled());
+      for (const char* name : {"removeRejectedCheck", "removeDuplicatesCheck", "negativeCheck"}) {
+        auto* box = dialog->findChild<QCheckBox*>(QLatin1String(name));
+        QVERIFY2(box != nullptr && !box->isChecked(), name);
+      }
+      // The user's choice of an editor format opens the names, and back.
+      QTest::keyClick(format, Qt::Key_Down);
+      QCOMPARE(format->currentIndex(), 1);
+      QVERIFY(campaign->isEnabled() && adGroup->isEnabled());
+      QTest::keyClick(format, Qt::Key_Down);
+      QVERIFY(campaign->isEnabled() && adGroup->isEnabled());
+      QTest::keyClick(format, Qt::Key_Up);
+      QTest::keyClick(format, Qt::Key_Up);
+      QVERIFY(!campaign->isEnabled() && !adGroup->isEnabled());
+      Click(dialog, "cancelButton");
+    });
+    QVERIFY(m_fileDialogs->Prompts().empty());
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  void savesAGoogleAdsEditorFileAndLeavesTheClipboard() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("Hotel\nhotel\ncheap, hotel"));
+    h.Click("quotedCheck");
+    const QString path = m_files.filePath(QStringLiteral("keywords.csv"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) {
+      ChooseFormat(dialog, 1);
+      Type(dialog, "campaignEdit", QStringLiteral("Hotels, \"US\""));
+      Type(dialog, "adGroupEdit", QStringLiteral("Boston"));
+      Click(dialog, "removeRejectedCheck");
+      Click(dialog, "removeDuplicatesCheck");
+      Click(dialog, "saveButton");
+    });
+
+    QCOMPARE(ReadFile(path), std::string(kGoogleHeader) +
+                                 "\"Hotels, \"\"US\"\"\",Boston,Hotel,Broad\r\n"
+                                 "\"Hotels, \"\"US\"\"\",Boston,Hotel,Phrase\r\n");
+    QCOMPARE(m_fileDialogs->Prompts().size(), std::size_t{1});
+    const FileDialogPrompt& prompt = m_fileDialogs->Prompts()[0];
+    QCOMPARE(prompt.fileName, std::string("keywords.csv"));
+    QCOMPARE(prompt.defaultExtension, std::string("csv"));
+    QVERIFY(prompt.directory.empty());
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text, "2 keywords written to " + path.toStdString() +
+                                            "\n\nRemoved 2 keywords: character not accepted"
+                                            "\nRemoved 2 keywords: duplicate");
+    QVERIFY(h.Boxes().Shown()[0].waitCursor);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+    FIND_WIDGET(status, QLabel, h, "statusText");
+    QVERIFY(status->text().isEmpty());
+  }
+
+  // The keyword list with nothing ticked is byte for byte what Create List
+  // copies, from the same tabs and options, whichever tab is shown.
+  void keywordListIsTheListCreateListCopies() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel\nmotel"));
+    h.ClickTab(1);
+    h.PasteIntoEditor(QStringLiteral("cheap"));
+    h.ClickTab(2);
+    h.PasteIntoEditor(QStringLiteral("hotel=inn"));
+    h.Click("bracketedCheck");
+    const QString path = m_files.filePath(QStringLiteral("keywords.txt"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) { Click(dialog, "saveButton"); });
+    QCOMPARE(m_fileDialogs->Prompts().at(0).fileName, std::string("keywords.txt"));
+    QCOMPARE(h.Boxes().Shown().at(0).text, "18 keywords written to " + path.toStdString());
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(ReadFile(path), DialogHarness::ClipboardBytes());
+  }
+
+  void remembersFormatNamesAndFolderOnly() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("a"));
+    const QString folder = m_files.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    m_fileDialogs->Answer((folder + QStringLiteral("/negatives.csv")).toStdString());
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) {
+      ChooseFormat(dialog, 2);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Type(dialog, "adGroupEdit", QStringLiteral("G"));
+      Click(dialog, "negativeCheck");
+      Click(dialog, "saveButton");
+    });
+    QCOMPARE(h.Boxes().Shown().at(0).text,
+             "0 keywords written to " + folder.toStdString() +
+                 "/negatives.csv\n\nRemoved 1 keyword: broad negative not accepted");
+
+    // A second export opens as the first was left, but with no box ticked.
+    m_fileDialogs->Answer(std::nullopt);
+    RunExport([](QDialog* dialog) {
+      QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("formatCombo"))->currentIndex(), 2);
+      auto* campaign = dialog->findChild<QLineEdit*>(QStringLiteral("campaignEdit"));
+      QCOMPARE(campaign->text(), QStringLiteral("C"));
+      QVERIFY(campaign->isEnabled());
+      QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("adGroupEdit"))->text(),
+               QStringLiteral("G"));
+      QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("negativeCheck"))->isChecked());
+      Click(dialog, "saveButton");  // the file dialog is cancelled: the dialog stays
+      QVERIFY(dialog->isVisible());
+      Click(dialog, "cancelButton");
+    });
+    QCOMPARE(m_fileDialogs->Prompts().size(), std::size_t{2});
+    QCOMPARE(m_fileDialogs->Prompts()[1].directory, folder.toStdString());
+  }
+
+  void stoppedBuildShowsTheEngineMessagesAndWritesNothing() {
+    DialogHarness& h = *m_harness;
+    const QString path = m_files.filePath(QStringLiteral("none.txt"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    RunExport([](QDialog* dialog) { Click(dialog, "saveButton"); });
+    QCOMPARE(h.Boxes().Shown().at(0).text, std::string("There are no original keywords"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  void missingNamesAndAnUnwritableFileKeepTheDialogOpen() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("a"));
+    const std::string unwritable = m_files.filePath(QStringLiteral("missing/k.csv")).toStdString();
+    const QString path = m_files.filePath(QStringLiteral("k.csv"));
+    m_fileDialogs->Answer(unwritable);
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) {
+      ChooseFormat(dialog, 1);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Click(dialog, "saveButton");  // no ad group
+      QVERIFY(dialog->isVisible());
+      QCOMPARE(dialog->focusWidget(), dialog->findChild<QLineEdit*>(QStringLiteral("adGroupEdit")));
+      Type(dialog, "adGroupEdit", QStringLiteral("G"));
+      Click(dialog, "saveButton");  // into a folder that does not exist
+      QVERIFY(dialog->isVisible());
+      Click(dialog, "saveButton");
+    });
+    const auto& shown = h.Boxes().Shown();
+    QCOMPARE(shown.size(), std::size_t{3});
+    QCOMPARE(shown[0].text, std::string("Google Ads Editor and Microsoft Advertising files need a "
+                                        "campaign and an ad group"));
+    QVERIFY2(shown[1].text.starts_with("Unable to write file: " + unwritable + "\n\n"),
+             shown[1].text.c_str());
+    QCOMPARE(ReadFile(path), std::string(kGoogleHeader) + "C,G,a,Broad\r\n");
+  }
+
+ private:
+  // Clicks "Export..." and runs `act` on the Export dialog once it is up. If
+  // `act` leaves it open (a failed check returns early), it is cancelled so
+  // the test goes on.
+  void RunExport(const std::function<void(QDialog*)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      ran = true;
+      QDialog* dialog = nullptr;
+      if (!QTest::qWaitFor([&] { return (dialog = OpenExportDialog()) != nullptr; }, 5000)) {
+        return;
+      }
+      act(dialog);
+      if (OpenExportDialog() == dialog) dialog->reject();
+    });
+    m_harness->Click("exportButton");
+    QVERIFY2(ran, "the Export dialog did not open");
+    QCOMPARE(OpenExportDialog(), nullptr);
+  }
+
+  // Near the left edge: a check box takes clicks on its box and label only,
+  // and its rectangle runs on past a short label.
+  static void Click(QDialog* dialog, const char* name) {
+    auto* button = dialog->findChild<QAbstractButton*>(QLatin1String(name));
+    QVERIFY2(button != nullptr, name);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+  }
+
+  static void Type(QDialog* dialog, const char* name, const QString& text) {
+    auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(name));
+    QVERIFY2(edit != nullptr, name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  // As the user does: keys on the closed drop-down.
+  static void ChooseFormat(QDialog* dialog, int index) {
+    auto* format = dialog->findChild<QComboBox*>(QStringLiteral("formatCombo"));
+    QVERIFY(format != nullptr);
+    while (format->currentIndex() < index) QTest::keyClick(format, Qt::Key_Down);
+    while (format->currentIndex() > index) QTest::keyClick(format, Qt::Key_Up);
+    QCOMPARE(format->currentIndex(), index);
+  }
+
+  QTemporaryDir m_files;
+  int m_run = 0;
+  std::unique_ptr<DialogHarness> m_harness;
+  std::unique_ptr<FileDialogScript> m_fileDialogs;
+};
+
+QTEST_MAIN(DialogExportTest)
+#include "dialog_export_test.moc"
