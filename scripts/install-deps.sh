@@ -68,8 +68,10 @@ cannot_install() {
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || cannot_install "without sudo"
-  echo "Installing ${#missing[@]} Debian packages needs root: sudo may ask for your password."
-  sudo -v || cannot_install "through sudo"
+  if ! sudo -n true 2>/dev/null; then
+    echo "Installing ${#missing[@]} Debian packages needs root: sudo may ask for your password."
+    sudo -v || cannot_install "through sudo"
+  fi
   as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
 fi
 
