@@ -152,12 +152,40 @@ std::optional<Reading> ReadStandardInput(std::istream& in, std::ostream& err) {
   return ReadDescriptor(STDIN_FILENO, status);
 }
 
-// A lone CR is a line break, as the dialog's editor makes it; CR LF stays.
-// In place: the text never grows.
+// The line and paragraph separators, U+2028 and U+2029, as UTF-8.
+constexpr std::string_view kSeparatorLead = "\xE2\x80";
+constexpr std::size_t kSeparatorSize = 3;
+
+bool IsLineOrParagraphSeparator(std::string_view text, std::size_t at) {
+  return text.substr(at, kSeparatorLead.size()) == kSeparatorLead &&
+         at + kSeparatorSize <= text.size() && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9');
+}
+
+// Line breaks as the dialog's editor makes them: a lone CR, U+2028 and
+// U+2029 each end a line there, so they do here. In place: the text never
+// grows, and one without separators is not moved at all.
 void UseEditorLineBreaks(std::string& text) {
   for (std::size_t cr = text.find('\r'); cr != npos; cr = text.find('\r', cr + 1)) {
     if (cr + 1 == text.size() || text[cr + 1] != '\n') text[cr] = '\n';
   }
+  std::size_t at = text.find(kSeparatorLead);
+  while (at != npos && !IsLineOrParagraphSeparator(text, at))
+    at = text.find(kSeparatorLead, at + 1);
+  if (at == npos) return;
+  std::size_t kept = at;
+  while (at < text.size()) {
+    if (IsLineOrParagraphSeparator(text, at)) {
+      text[kept++] = '\n';
+      at += kSeparatorSize;
+      continue;
+    }
+    std::size_t next = text.find(kSeparatorLead, at + 1);
+    if (next == npos) next = text.size();
+    std::memmove(text.data() + kept, text.data() + at, next - at);
+    kept += next - at;
+    at = next;
+  }
+  text.resize(kept);
 }
 
 }  // namespace

@@ -266,6 +266,18 @@ TEST(CliContract, FormerBugs) {
                 "{dir}/s.txt", "--mode", "append"},
        .files = {{"k.txt", "hotel"}, {"a.txt", "deals\rrooms\r"}, {"s.txt", "hotel=inn\rx=y"}},
        .out = "hotel\r\nhotel deals\r\nhotel rooms\r\ninn\r\ninn deals\r\ninn rooms"},
+      {.name = "a bad byte after separators: the offset counts the bytes as read",
+       .args = {"--keywords", "-"},
+       .stdinText = "em\xE2\x80\x94"
+                    "dash\xE2\x80\xA8next\xE2\x80\xA9\xE2\x80\xA9last\xE2\x80",
+       .exitCode = 2,
+       .err = "tamberlo-cli: cannot read standard input: not valid UTF-8 at byte 26\n"},
+      {.name = "line and paragraph separators between keywords",
+       .args = {"--keywords", "-"},
+       .stdinText = "em\xE2\x80\x94"
+                    "dash\xE2\x80\xA8next\xE2\x80\xA9\xE2\x80\xA9last\xE2\x80\xA8",
+       .out = "em\xE2\x80\x94"
+              "dash\r\nnext\r\nlast"},
       {.name = "--lf: lone CRs are line breaks too",
        .args = {"--keywords", "-", "--lf", "--quoted"},
        .stdinText = "a\rb\r\nc",
