@@ -24,6 +24,8 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a real X server
   xvfb xauth xdotool xclip x11-utils imagemagick
+  # the dialog under a GTK dark theme and under another Qt style
+  qt6-gtk-platformtheme adwaita-qt6
   # data file checks
   wamerican
   # fuzzing and sanitizers
