@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -39,15 +41,35 @@ bool IsEnterKey(const QKeyEvent& event) {
   return enter && modifiers == Qt::NoModifier;
 }
 
+// Alt with a letter, digit or sign that no control's shortcut took. AltGr,
+// which types characters on many layouts, does not count as Alt.
+bool IsUnmatchedAltKey(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  const bool alt = modifiers.testFlag(Qt::AltModifier) &&
+                   !modifiers.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier);
+  return alt && !event.text().isEmpty() && event.text().at(0).isPrint();
+}
+
 // The dialog's window. Keys reach it when the focused control lets them go:
 // Enter presses a focused push button and is OK anywhere else (the editor
 // keeps it for a line break); Esc and the close box are Cancel.
 class DialogWindow final : public QDialog {
  public:
   DialogWindow(CDialog& owner, QWidget* parent, Qt::WindowFlags flags)
-      : QDialog(parent, flags), m_owner(owner) {}
+      : QDialog(parent, flags), m_owner(owner) {
+    // Before any control sees its keys: the editor would type an Alt+letter.
+    QApplication::instance()->installEventFilter(this);
+  }
 
   void reject() override { m_owner.OnCancel(); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (static_cast<QWidget*>(watched)->window() != this) return false;
+    // As in a Windows dialog, an Alt+letter that matches no control does
+    // nothing: shortcuts have had their turn before a key press arrives.
+    return IsUnmatchedAltKey(*static_cast<QKeyEvent*>(event));
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -185,6 +207,32 @@ void PlaceControl(const ControlTemplate& control, DialogBaseUnits units, QWidget
     width = std::max(width, widget.sizeHint().width());
   }
   widget.setGeometry(rect.x, rect.y, width, height);
+}
+
+// Moves the first tab control `step` tabs on, round the ends, as the user's
+// choice: the dialog hears of it as of a click.
+void StepTabs(QWidget& dialog, int step) {
+  auto* tabs = dialog.findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  if (tabs == nullptr || tabs->count() == 0) return;
+  const int count = tabs->count();
+  tabs->setCurrentIndex(((tabs->currentIndex() + step) % count + count) % count);
+}
+
+// Ctrl+Tab and Ctrl+Page Down to the next tab, Ctrl+Shift+Tab and Ctrl+Page
+// Up to the previous one, wherever the focus is in the window.
+void AddTabSwitchKeys(QWidget& dialog) {
+  const auto add = [&dialog](QKeyCombination keys, int step) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), &dialog);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &dialog,
+                     [&dialog, step] { StepTabs(dialog, step); });
+  };
+  add(QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), 1);
+  add(QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 1);
+  // X11 reports Shift+Tab as Backtab, other platforms as Tab.
+  add(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab), -1);
+  add(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Tab), -1);
+  add(QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp), -1);
 }
 
 void CentreInPrimaryScreen(QWidget& window) {
@@ -354,6 +402,7 @@ bool CDialog::BuildWindow() {
     }
     window->controls.emplace_back(&control, widget);
   }
+  AddTabSwitchKeys(dialog);
   m_widget = &dialog;
   m_window = std::move(window);
   return true;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/list_summary.h"
@@ -79,6 +80,91 @@ class DialogCreateListTest : public QObject {
       h.ClickTab(tab);
       QCOMPARE(tabs->currentIndex(), tab);
       QCOMPARE(h.EditorText(), std::to_string(tab) + kept);
+    }
+  }
+
+  void tabKeysSwitchTabsFromAnywhereKeepingEachText_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("typing in the editor") << QStringLiteral("editText");
+    QTest::newRow("on a check box") << QStringLiteral("quotedCheck");
+    QTest::newRow("on the drop-down") << QStringLiteral("affixModeCombo");
+    QTest::newRow("on Create List") << QStringLiteral("createListButton");
+  }
+
+  void tabKeysSwitchTabsFromAnywhereKeepingEachText() {
+    QFETCH(QString, focus);
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    FIND_WIDGET(mode, QComboBox, h, "affixModeCombo");
+    auto* target = h.Window()->findChild<QWidget*>(focus);
+    QVERIFY2(target != nullptr, qPrintable(focus));
+    // Window shortcuts work in the active window only.
+    h.Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.Window()));
+    struct Step {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      int tab;  // selected afterwards
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {
+        {Qt::Key_Tab, ctrl, 1},          {Qt::Key_Tab, ctrl, 2},
+        {Qt::Key_Tab, ctrl, 0},           // round the end
+        {Qt::Key_Backtab, ctrlShift, 2},  // Ctrl+Shift+Tab, as X11 sends it
+        {Qt::Key_PageUp, ctrl, 1},       {Qt::Key_PageDown, ctrl, 2},
+        {Qt::Key_PageDown, ctrl, 0},
+    };
+    // Each tab gets its own text on the first visit; every later visit finds it.
+    std::set<int> typed{0};
+    h.PasteIntoEditor(QStringLiteral("text 0"));
+    for (const Step& step : steps) {
+      target->setFocus();
+      QTest::keyClick(target, step.key, step.modifiers);
+      QCOMPARE(tabs->currentIndex(), step.tab);
+      QCOMPARE(h.Window()->focusWidget(), target);  // the focus stays where it was
+      if (typed.insert(step.tab).second) {
+        QCOMPARE(h.EditorText(), std::string());
+        h.PasteIntoEditor(QStringLiteral("text %1").arg(step.tab));
+      } else {
+        QCOMPARE(h.EditorText(), "text " + std::to_string(step.tab));
+      }
+    }
+    QCOMPARE(mode->currentIndex(), 2);  // the keys changed nothing else
+  }
+
+  void altWithALetterChangesNothing_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("in the editor") << QStringLiteral("editText");
+    QTest::newRow("on the drop-down") << QStringLiteral("affixModeCombo");
+    QTest::newRow("on a check box") << QStringLiteral("quotedCheck");
+    QTest::newRow("on Create List") << QStringLiteral("createListButton");
+  }
+
+  void altWithALetterChangesNothing() {
+    QFETCH(QString, focus);
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(mode, QComboBox, h, "affixModeCombo");
+    FIND_WIDGET(quoted, QCheckBox, h, "quotedCheck");
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    auto* target = h.Window()->findChild<QWidget*>(focus);
+    QVERIFY2(target != nullptr, qPrintable(focus));
+    target->setFocus();
+    // The letters of the controls' own words: C(reate), U(SA), A(dd),
+    // P(refix), and a few more.
+    for (const char letter : {'c', 'u', 'a', 'p', 'q', 'b', 's', '1', ' '}) {
+      QTest::keyClick(target, letter, Qt::AltModifier);
+    }
+    QCOMPARE(h.EditorText(), std::string("hotel"));
+    QCOMPARE(mode->currentIndex(), 2);
+    QVERIFY(!quoted->isChecked());
+    QCOMPARE(h.Dialog().GetEndResult(), std::nullopt);
+    QVERIFY(h.Boxes().Shown().empty());
+    // Without Alt the editor still types, AltGr characters included.
+    if (focus == QLatin1String("editText")) {
+      QTest::keyClicks(target, QStringLiteral("s"));
+      QTest::keyClick(target, Qt::Key_At, Qt::GroupSwitchModifier);
+      QCOMPARE(h.EditorText(), std::string("hotels@"));
     }
   }
 

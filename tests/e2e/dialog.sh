@@ -72,6 +72,32 @@ end_tamberlo
 check_clipboard "$expected" "the list left the clipboard with Tamberlo"
 note "ok ($(wc -c <"$expected") bytes)"
 
+echo "keys: Alt+letters type nothing; Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+Page Down/Up switch tabs"
+start_tamberlo
+focus_on "$FOCUS_EDITOR"
+type_text "hotel"
+key alt+c alt+u alt+a alt+p
+# A tab's text is loaded with the caret at its start; type at the end.
+key ctrl+Tab
+type_text "cheap"
+key ctrl+shift+Tab ctrl+End
+type_text "s"
+key ctrl+Next ctrl+Next
+type_text "hotel=inn"
+key ctrl+Prior ctrl+End
+type_text " deals"
+press "$FOCUS_CREATE_LIST"
+wait_box "success after Create List"
+answer Return
+printf 'hotels' >"$E2E_TMP/keywords"
+printf 'cheap deals' >"$E2E_TMP/affix"
+printf 'hotel=inn' >"$E2E_TMP/substitutions"
+expected_list "$expected" --keywords "$E2E_TMP/keywords" --affix "$E2E_TMP/affix" \
+  --substitutions "$E2E_TMP/substitutions"
+check_clipboard "$expected" "the clipboard is not tamberlo-cli's list of what the keys typed"
+end_tamberlo
+note "ok"
+
 echo "a stopped build, then Esc: the earlier clipboard stays"
 clipboard_set "previous clipboard"
 start_tamberlo
