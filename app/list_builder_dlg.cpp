@@ -1,6 +1,8 @@
 #include "app/list_builder_dlg.h"
 
 #include <array>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "app/export_dlg.h"
@@ -9,9 +11,12 @@
 #include "app/messages.h"
 #include "app/place_lists.h"
 #include "engine/list_builder.h"
+#include "engine/messages.h"
+#include "framework/clipboard.h"
 #include "framework/message_box.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
+#include "os/memory_budget.h"
 #include "os/program_path.h"
 #include "resources/control_ids.h"
 #include "resources/list_builder_dialog.h"
@@ -113,14 +118,35 @@ ListRequest CListBuilderDlg::MakeListRequest() {
 }
 
 void CListBuilderDlg::OnCreateList() {
-  if (!UpdateData(true)) return;
-  const CWaitCursor wait;
+  // Out of memory anywhere on the way (the clipboard, a message) ends the
+  // command with the engine's own message; nothing may leave the handler.
+  try {
+    if (!UpdateData(true)) return;
+    const CWaitCursor wait;
+    try {
+      CreateList();
+    } catch (const std::bad_alloc&) {
+      ShowNotEnoughMemory();
+    }
+  } catch (const std::bad_alloc&) {
+    ShowNotEnoughMemory();
+  }
+}
+
+void CListBuilderDlg::CreateList() {
   ListRequest request = MakeListRequest();
+  // The list is held once here, and once more by the clipboard helper that
+  // keeps it after we exit.
+  request.memoryBudget = os::MemoryBudget(1, 2);
 
   // The status line speaks of what the clipboard holds from us, or of nothing.
   m_staticStatus.SetWindowText({});
+  // The previous list goes before the next is built, so that only one is
+  // ever held.
+  m_editClipboard.SetWindowText({});
+  ReleaseClipboardText();
   MessageBoxSink sink;
-  BuildOutcome outcome = BuildList(request, sink);
+  BuildOutcome outcome = BuildList(std::move(request), sink);
   if (!outcome.created) return;
 
   std::string summary = ListSummary(outcome.listText);
@@ -133,6 +159,16 @@ void CListBuilderDlg::OnCreateList() {
     AfxMessageBox(kListCreatedMessage, MB_ICONINFORMATION);
   } else {
     AfxMessageBox(kUnableToCopyMessage, MB_ICONHAND);
+  }
+}
+
+void CListBuilderDlg::ShowNotEnoughMemory() noexcept {
+  try {
+    m_editClipboard.SetWindowText({});
+    m_staticStatus.SetWindowText({});
+    AfxMessageBox(kNotEnoughMemoryMessage, MB_ICONHAND);
+  } catch (const std::exception&) {
+    // Not even the message fits; the window and the user's texts stay.
   }
 }
 

@@ -41,6 +41,10 @@ class CListBuilderDlg : public framework::CDialog {
   ListRequest MakeListRequest();
   // Stores the editor text in the current tab's slot and loads tab `tab`'s.
   void SwitchSlot(int tab);
+  // The body of OnCreateList; throws std::bad_alloc when memory runs out
+  // outside the engine.
+  void CreateList();
+  void ShowNotEnoughMemory() noexcept;
   void AddPlaces(std::string_view placeText, std::string_view question);
 
   std::string m_strEditText;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tamberlo::clipboard_helper {
 
@@ -21,9 +22,8 @@ using Clock = std::chrono::steady_clock;
 // Large enough that a 300 MB list takes a few hundred round trips, small
 // enough for any requestor's property reads.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
-// A requestor that stops reading mid-transfer must not keep us alive forever
-// once we have lost the selection.
-constexpr auto kStaleTransfer = std::chrono::seconds(10);
+// How often stalled transfers are looked for while some are under way.
+constexpr std::chrono::milliseconds kStallCheck{1000};
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -35,8 +35,9 @@ std::uint32_t Length32(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
 }  // namespace
 
-SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text)
-    : conn_(conn), text_(std::move(text)) {
+SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text,
+                                 std::chrono::milliseconds stall)
+    : conn_(conn), text_(std::move(text)), stall_(stall) {
   atoms_ = Atoms{
       .clipboard = Intern("CLIPBOARD"),
       .targets = Intern("TARGETS"),
@@ -97,15 +98,25 @@ std::optional<xcb_timestamp_t> SelectionServer::FetchServerTime() {
   return std::nullopt;
 }
 
-bool SelectionServer::TakeOwnership() {
-  if (xcb_connection_has_error(conn_) || atoms_.clipboard == XCB_NONE) return false;
-  const std::optional<xcb_timestamp_t> now = FetchServerTime();
-  if (!now) return false;
-  owned_since_ = *now;
-  xcb_set_selection_owner(conn_, window_, atoms_.clipboard, owned_since_);
+xcb_window_t SelectionServer::CurrentOwner() {
   XcbPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
       conn_, xcb_get_selection_owner(conn_, atoms_.clipboard), nullptr));
-  return owner && owner->owner == window_;
+  return owner ? owner->owner : XCB_NONE;
+}
+
+bool SelectionServer::TakeOwnership(std::optional<PreviousOwner> previous) {
+  if (xcb_connection_has_error(conn_) || atoms_.clipboard == XCB_NONE) return false;
+  if (previous) {
+    // Someone copied something while the text was on its way: theirs stays.
+    if (CurrentOwner() != previous->window) return false;
+    owned_since_ = previous->since;
+  } else {
+    const std::optional<xcb_timestamp_t> now = FetchServerTime();
+    if (!now) return false;
+    owned_since_ = *now;
+  }
+  xcb_set_selection_owner(conn_, window_, atoms_.clipboard, owned_since_);
+  return CurrentOwner() == window_;
 }
 
 bool SelectionServer::Run() {
@@ -123,7 +134,8 @@ bool SelectionServer::Run() {
     }
 
     pollfd pfd{.fd = fd, .events = POLLIN, .revents = 0};
-    const int timeout_ms = transfers_.empty() ? -1 : 1000;
+    const int timeout_ms =
+        transfers_.empty() ? -1 : static_cast<int>(std::min(kStallCheck, stall_).count());
     if (poll(&pfd, 1, timeout_ms) < 0 && errno != EINTR) return false;
     DropStaleTransfers();
   }
@@ -191,11 +203,11 @@ bool SelectionServer::Convert(xcb_window_t requestor, xcb_atom_t property, xcb_a
   }
   if (target == atoms_.utf8_string || target == atoms_.text_plain_utf8 ||
       target == atoms_.text_plain) {
-    SendData(requestor, property, target, text_);
+    SendText(requestor, property, target, false);
     return true;
   }
   if (target == XCB_ATOM_STRING || target == atoms_.text) {
-    SendData(requestor, property, XCB_ATOM_STRING, Latin1Text());
+    SendText(requestor, property, XCB_ATOM_STRING, true);
     return true;
   }
   return false;
@@ -222,44 +234,58 @@ bool SelectionServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t propert
   return true;
 }
 
-void SelectionServer::SendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                               const std::string& data) {
-  if (data.size() <= chunk_size_) {
+void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                               bool latin1) {
+  if (text_.size() <= chunk_size_) {
+    std::size_t offset = 0;
+    const std::string_view chunk = NextChunk(latin1, offset);
     xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-                        Length32(data.size()), data.data());
+                        Length32(chunk.size()), chunk.data());
     return;
   }
   // A new request for the same property supersedes one still under way.
-  std::erase_if(transfers_, [&](const Transfer& t) {
-    return t.requestor == requestor && t.property == property;
-  });
+  const TransferKey key{requestor, property};
+  transfers_.erase(key);
   WatchRequestor(requestor, true);  // before INCR appears, or we could miss its deletion
-  const auto lower_bound = static_cast<std::uint32_t>(
-      std::min<std::size_t>(data.size(), std::numeric_limits<std::uint32_t>::max()));
+  // A lower bound: Latin-1 is never longer than the UTF-8 it comes from.
+  const auto lower_bound = static_cast<std::uint32_t>(std::min<std::size_t>(
+      latin1 ? text_.size() / 4 : text_.size(), std::numeric_limits<std::uint32_t>::max()));
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
                       &lower_bound);
-  transfers_.push_back(Transfer{requestor, property, type, &data, 0, Clock::now()});
+  transfers_.insert_or_assign(key, Transfer{type, latin1, 0, Clock::now()});
+}
+
+std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
+  const std::string_view text(text_);
+  if (!latin1) {
+    const std::string_view chunk = text.substr(offset, chunk_size_);
+    offset += chunk.size();
+    return chunk;
+  }
+  const std::size_t end = detail::Latin1ChunkEnd(text, offset, chunk_size_);
+  latin1_chunk_.clear();
+  detail::AppendLatin1(text.substr(offset, end - offset), latin1_chunk_);
+  offset = end;
+  return latin1_chunk_;
 }
 
 void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {
-  const auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
-    return t.requestor == window && t.property == property;
-  });
+  const auto it = transfers_.find(TransferKey{window, property});
   if (it == transfers_.end()) return;
 
-  const std::size_t n = std::min(chunk_size_, it->data->size() - it->offset);
+  Transfer& transfer = it->second;
+  const bool finished = transfer.offset >= text_.size();
   // The zero-length chunk after the last one tells the requestor it has everything.
-  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, property, it->type, 8, Length32(n),
-                      it->data->data() + it->offset);
-  if (n > 0) {
-    it->offset += n;
-    it->last_activity = Clock::now();
+  const std::string_view chunk =
+      finished ? std::string_view() : NextChunk(transfer.latin1, transfer.offset);
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, property, transfer.type, 8,
+                      Length32(chunk.size()), chunk.data());
+  if (!finished) {
+    transfer.last_activity = Clock::now();
     return;
   }
   transfers_.erase(it);
-  const bool others = std::any_of(transfers_.begin(), transfers_.end(),
-                                  [&](const Transfer& t) { return t.requestor == window; });
-  if (!others) WatchRequestor(window, false);
+  if (!HasTransfers(window)) WatchRequestor(window, false);
 }
 
 // Requests to a requestor's window fail once it is destroyed; its transfers
@@ -268,17 +294,27 @@ void SelectionServer::OnError(const xcb_generic_error_t& error) {
   if (error.error_code == XCB_WINDOW) DropTransfers(error.resource_id);
 }
 
-void SelectionServer::DropTransfers(xcb_window_t requestor) {
-  const std::size_t dropped =
-      std::erase_if(transfers_, [&](const Transfer& t) { return t.requestor == requestor; });
-  if (dropped > 0) WatchRequestor(requestor, false);
+bool SelectionServer::HasTransfers(xcb_window_t requestor) const {
+  const auto it = transfers_.lower_bound(TransferKey{requestor, 0});
+  return it != transfers_.end() && it->first.first == requestor;
 }
 
+void SelectionServer::DropTransfers(xcb_window_t requestor) {
+  const auto begin = transfers_.lower_bound(TransferKey{requestor, 0});
+  auto end = begin;
+  while (end != transfers_.end() && end->first.first == requestor) ++end;
+  if (begin == end) return;
+  transfers_.erase(begin, end);
+  WatchRequestor(requestor, false);
+}
+
+// A reader that stops mid-transfer must not keep us alive forever once we
+// have lost the selection.
 void SelectionServer::DropStaleTransfers() {
   const auto now = Clock::now();
   std::vector<xcb_window_t> stale;
-  for (const Transfer& t : transfers_) {
-    if (now - t.last_activity > kStaleTransfer) stale.push_back(t.requestor);
+  for (const auto& [key, transfer] : transfers_) {
+    if (now - transfer.last_activity > stall_) stale.push_back(key.first);
   }
   for (xcb_window_t w : stale) DropTransfers(w);
 }
@@ -288,16 +324,22 @@ void SelectionServer::WatchRequestor(xcb_window_t requestor, bool watch) {
   xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
 }
 
-const std::string& SelectionServer::Latin1Text() {
-  if (!latin1_) latin1_ = detail::Utf8ToLatin1(text_);
-  return *latin1_;
-}
-
 namespace detail {
 
-std::string Utf8ToLatin1(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max) {
+  constexpr std::size_t kLongestSequence = 4;
+  const std::size_t limit = std::min(utf8.size(), from + max);
+  std::size_t end = limit;
+  auto continues = [&](std::size_t at) {
+    return (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+  };
+  while (end < utf8.size() && end > from && limit - end < kLongestSequence - 1 && continues(end)) {
+    --end;
+  }
+  return end > from && (end == utf8.size() || !continues(end)) ? end : limit;
+}
+
+void AppendLatin1(std::string_view utf8, std::string& out) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -324,7 +366,6 @@ std::string Utf8ToLatin1(const std::string& utf8) {
     out.push_back(complete && length == 2 && code <= 0xFF ? static_cast<char>(code) : '?');
     i += complete ? length : std::max<std::size_t>(taken, 1);
   }
-  return out;
 }
 
 }  // namespace detail

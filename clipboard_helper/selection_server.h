@@ -4,29 +4,42 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 namespace tamberlo::clipboard_helper {
 
 // Owns the X11 CLIPBOARD selection and serves one UTF-8 text until another
 // program takes the selection. Targets: UTF8_STRING, "text/plain;charset=utf-8"
-// and "text/plain" get the bytes as given; STRING and TEXT get them as Latin-1;
-// TARGETS, TIMESTAMP and MULTIPLE as ICCCM asks. Texts larger than one request
-// go out in INCR chunks.
+// and "text/plain" get the bytes as given; STRING and TEXT get them as Latin-1,
+// converted chunk by chunk as they go out; TARGETS, TIMESTAMP and MULTIPLE as
+// ICCCM asks. Texts larger than one request go out in INCR chunks.
 //
-//   SelectionServer server(conn, std::move(text));
-//   if (server.TakeOwnership()) server.Run();  // returns once the selection is lost
+//   SelectionServer server(conn, std::move(text), std::chrono::seconds(30));
+//   if (server.TakeOwnership(previous)) server.Run();  // returns once the selection is lost
 class SelectionServer {
  public:
-  SelectionServer(xcb_connection_t* conn, std::string text);
+  // A reader that leaves an INCR transfer untouched for `stall` is dropped.
+  SelectionServer(xcb_connection_t* conn, std::string text, std::chrono::milliseconds stall);
   ~SelectionServer();
   SelectionServer(const SelectionServer&) = delete;
   SelectionServer& operator=(const SelectionServer&) = delete;
 
-  // Becomes the owner of CLIPBOARD; true once the server confirms it.
-  bool TakeOwnership();
+  // Who owns the clipboard when we take it over, and since when (the server
+  // time of its SetSelectionOwner).
+  struct PreviousOwner {
+    xcb_window_t window;
+    xcb_timestamp_t since;
+  };
+
+  // Becomes the owner of CLIPBOARD; true once the server confirms it. With
+  // `previous`, only while that window still owns it: the takeover uses its
+  // timestamp, so the server itself refuses it once anyone else has taken
+  // the clipboard since, and the owner is checked just before and after.
+  bool TakeOwnership(std::optional<PreviousOwner> previous);
 
   // Serves requests until the selection is lost and every transfer under way
   // has finished, or the X connection breaks. Returns true in the first case.
@@ -37,18 +50,19 @@ class SelectionServer {
     xcb_atom_t clipboard, targets, timestamp, multiple, atom_pair, incr, utf8_string, text,
         text_plain_utf8, text_plain, probe;
   };
-  // One INCR transfer: the requestor deletes the property, we write the next chunk.
+  // One INCR transfer: the requestor deletes the property, we write the next
+  // chunk. It holds no text of its own, only where it is in ours.
   struct Transfer {
-    xcb_window_t requestor;
-    xcb_atom_t property;
     xcb_atom_t type;
-    const std::string* data;
+    bool latin1;
     std::size_t offset;
     std::chrono::steady_clock::time_point last_activity;
   };
+  using TransferKey = std::pair<xcb_window_t, xcb_atom_t>;  // requestor, property
 
   xcb_atom_t Intern(const char* name);
   std::optional<xcb_timestamp_t> FetchServerTime();
+  xcb_window_t CurrentOwner();
   void HandleEvent(const xcb_generic_event_t& event);
   void OnSelectionRequest(const xcb_selection_request_event_t& request);
   void OnPropertyDeleted(xcb_window_t window, xcb_atom_t property);
@@ -56,29 +70,35 @@ class SelectionServer {
   // Puts `target` into `property` of `requestor`; false when it is not offered.
   bool Convert(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
   bool ConvertMultiple(xcb_window_t requestor, xcb_atom_t property);
-  void SendData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                const std::string& data);
-  const std::string& Latin1Text();
+  void SendText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, bool latin1);
+  // The next piece of the text from `offset` on, at most one chunk; moves
+  // `offset` past it.
+  std::string_view NextChunk(bool latin1, std::size_t& offset);
   void DropTransfers(xcb_window_t requestor);
   void DropStaleTransfers();
+  bool HasTransfers(xcb_window_t requestor) const;
   void WatchRequestor(xcb_window_t requestor, bool watch);
   bool Done() const { return lost_ && transfers_.empty(); }
 
   xcb_connection_t* conn_;
   std::string text_;
-  std::optional<std::string> latin1_;
+  std::chrono::milliseconds stall_;
+  std::string latin1_chunk_;  // reused for every STRING chunk
   Atoms atoms_{};
   xcb_window_t window_ = XCB_NONE;
   xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
   std::size_t chunk_size_ = 0;
   bool lost_ = false;
-  std::vector<Transfer> transfers_;
+  std::map<TransferKey, Transfer> transfers_;
 };
 
 namespace detail {
-// UTF-8 to Latin-1 for the STRING target: code points above U+00FF and
-// malformed bytes become '?'. ‹caf\xC3\xA9 \xE2\x82\xAC› -> ‹caf\xE9 ?›.
-std::string Utf8ToLatin1(const std::string& utf8);
+// UTF-8 to Latin-1 for the STRING target, appended to `out`: code points above
+// U+00FF and malformed bytes become '?'. ‹caf\xC3\xA9 \xE2\x82\xAC› -> ‹caf\xE9 ?›.
+void AppendLatin1(std::string_view utf8, std::string& out);
+// Where a chunk of at most `max` bytes of `utf8` from `from` on ends without
+// cutting a UTF-8 sequence in two, so chunks convert as the whole text would.
+std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max);
 }  // namespace detail
 
 }  // namespace tamberlo::clipboard_helper

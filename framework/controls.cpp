@@ -13,13 +13,15 @@ namespace tamberlo::framework {
 bool CEdit::ShowsText() const { return m_widget != nullptr && !m_widget->isHidden(); }
 
 void CEdit::SetWindowText(std::string text) {
-  m_text = std::move(text);
+  // The old text goes first, so that two lists are never held at once.
+  m_text.reset();
+  m_text = std::make_shared<const std::string>(std::move(text));
   m_selStart = m_selEnd = 0;
-  if (ShowsText()) detail::SetWidgetText(*m_widget, m_text);
+  if (ShowsText()) detail::SetWidgetText(*m_widget, *m_text);
 }
 
 std::string CEdit::GetWindowText() const {
-  return ShowsText() ? detail::WidgetText(*m_widget) : m_text;
+  return ShowsText() ? detail::WidgetText(*m_widget) : *m_text;
 }
 
 void CEdit::SetSel(int start, int end) {
@@ -27,7 +29,7 @@ void CEdit::SetSel(int start, int end) {
     m_selStart = m_selEnd;
     return;
   }
-  const std::size_t size = m_text.size();
+  const std::size_t size = m_text->size();
   std::size_t from = std::min(static_cast<std::size_t>(start), size);
   std::size_t to = end < 0 ? size : std::min(static_cast<std::size_t>(end), size);
   if (to < from) std::swap(from, to);
@@ -38,11 +40,13 @@ void CEdit::SetSel(int start, int end) {
 void CEdit::ScrollCaret() {}
 
 bool CEdit::Copy() {
-  if (ShowsText()) m_text = detail::WidgetText(*m_widget);
-  m_selEnd = std::min(m_selEnd, m_text.size());
+  if (ShowsText()) m_text = std::make_shared<const std::string>(detail::WidgetText(*m_widget));
+  m_selEnd = std::min(m_selEnd, m_text->size());
   m_selStart = std::min(m_selStart, m_selEnd);
   if (m_selStart == m_selEnd) return true;
-  return SetClipboardText(std::string_view(m_text).substr(m_selStart, m_selEnd - m_selStart));
+  if (m_selStart == 0 && m_selEnd == m_text->size()) return SetClipboardText(m_text);
+  return SetClipboardText(
+      std::make_shared<const std::string>(m_text->substr(m_selStart, m_selEnd - m_selStart)));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // Wrappers for the controls the dialog code talks to directly.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "framework/wnd.h"
@@ -31,7 +32,8 @@ class CEdit : public CWnd {
  private:
   bool ShowsText() const;
 
-  std::string m_text;
+  // Shared with the clipboard when all of it is copied, so a list is held once.
+  std::shared_ptr<const std::string> m_text = std::make_shared<const std::string>();
   std::size_t m_selStart = 0;
   std::size_t m_selEnd = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,11 @@ int RunApplication(int argc, char** argv) {
   if (app->InitInstance()) QApplication::exec();
 
   // X11 drops our clipboard with our process; the helper keeps it alive.
-  if (OwnsClipboardText()) HandOffClipboardText(OwnedClipboardText());
+  try {
+    if (const auto text = OwnedClipboardText()) HandOffClipboardText(*text);
+  } catch (const std::exception&) {
+    // Without memory for the hand-off the list goes with us, as X11 does.
+  }
   return 0;
 }
 

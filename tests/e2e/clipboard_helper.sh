@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
-# tamberlo-clipboard on its own, on a private Xvfb: serves texts of every size
-# exactly (INCR included), offers the text targets, exits when another program
-# takes the clipboard or when the X server goes away, and writes nothing to disk.
+# tamberlo-clipboard on its own, on a private Xvfb: serves only a text that
+# arrived whole, takes the clipboard only from the owner it was given, serves
+# texts of every size exactly (INCR included), offers the text targets, answers
+# MULTIPLE and drops stalled readers, exits when another program takes the
+# clipboard or when the X server goes away, and writes nothing to disk.
 # Usage: clipboard_helper.sh [HELPER]   (default: $TAMBERLO_CLIPBOARD_BIN or the build tree)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -18,35 +20,90 @@ awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "caf\303\251 h\303\264tel %d\r
   >"$E2E_TMP/master"
 make_text() { head -c "$2" "$E2E_TMP/master" >"$1"; }
 
-# serve FILE [ARGS...]: starts the helper on FILE and waits for its ready report.
+end_marker=$'\n--tamberlo-clipboard-end--\n'
+# frame FILE: the file as Tamberlo sends it, followed by the end marker.
+frame() { cat "$1" && printf '%s' "$end_marker"; }
+
+# start_helper INPUT [ARGS...]: the helper reading INPUT (a file or a FIFO),
+# reporting on $E2E_TMP/ready; sets helper_pid.
+start_helper() {
+  local input=$1
+  shift
+  rm -f "$E2E_TMP/ready"
+  mkfifo "$E2E_TMP/ready"
+  (cd "$E2E_TMP/cwd" && HOME="$E2E_TMP/cwd" exec "$helper" --ready-fd 3 "$@" <"$input" 3>"$E2E_TMP/ready") &
+  helper_pid=$!
+  E2E_PIDS+=("$helper_pid")
+}
+# ready_report: what the helper said on its ready pipe ("" for nothing).
+ready_report() {
+  local byte=""
+  read -r -t 20 -n 1 byte <"$E2E_TMP/ready" || true
+  printf '%s' "$byte"
+}
+
+# serve FILE [ARGS...]: starts the helper on FILE, whole and framed, and waits
+# for its ready report.
 serve() {
   local file=$1
   shift
-  local ready="$E2E_TMP/ready"
-  rm -f "$ready"
-  mkfifo "$ready"
-  (cd "$E2E_TMP/cwd" && HOME="$E2E_TMP/cwd" exec "$helper" --ready-fd 3 "$@" <"$file" 3>"$ready") &
-  helper_pid=$!
-  E2E_PIDS+=("$helper_pid")
-  local byte=""
-  read -r -t 20 -n 1 byte <"$ready" || true
-  [ "$byte" = 1 ] || fail "helper did not report ready for $file"
+  frame "$file" >"$E2E_TMP/framed"
+  start_helper "$E2E_TMP/framed" --size "$(wc -c <"$file")" "$@"
+  [ "$(ready_report)" = 1 ] || fail "helper did not report ready for $file"
+}
+
+# The clipboard holds "before" from xclip; a helper that must not serve exits
+# without reporting ready, and "before" stays.
+expect_refused() {
+  local what=$1
+  [ -z "$(ready_report)" ] || fail "$what: the helper reported ready"
+  wait_until 10 process_gone "$helper_pid" || fail "$what: the helper is still running"
+  [ "$(clipboard_text)" = before ] || fail "$what: the clipboard holds '$(clipboard_text)'"
 }
 
 mkdir -p "$E2E_TMP/cwd"
 
-echo "texts of every size come back exactly, whatever the size hint"
+echo "only a whole text is served"
+printf 'line one\r\nline two\r\nline three' >"$E2E_TMP/text"
+clipboard_set before
+head -c 12 "$E2E_TMP/text" >"$E2E_TMP/short"
+start_helper "$E2E_TMP/short" --size 30
+expect_refused "12 of 30 bytes"
+frame "$E2E_TMP/text" | head -c 36 >"$E2E_TMP/cut"
+start_helper "$E2E_TMP/cut" --size 30
+expect_refused "the end marker cut short"
+cat "$E2E_TMP/text" >"$E2E_TMP/unmarked"
+start_helper "$E2E_TMP/unmarked" --size 30
+expect_refused "no end marker"
+{ frame "$E2E_TMP/text" && printf 'x'; } >"$E2E_TMP/long"
+start_helper "$E2E_TMP/long" --size 30
+expect_refused "a byte past the end marker"
+# A sender that dies mid-way: the helper sees the pipe end early.
+rm -f "$E2E_TMP/pipe"
+mkfifo "$E2E_TMP/pipe"
+start_helper "$E2E_TMP/pipe" --size 1000000
+bash -c 'head -c 500000 /dev/zero; kill -9 $$' >"$E2E_TMP/pipe" 2>/dev/null &
+expect_refused "a broken pipe"
+serve "$E2E_TMP/text"
+clipboard_equals "$E2E_TMP/text" || fail "the whole text is not served"
+note "ok"
+
+echo "the clipboard is taken over only from the owner named"
+clipboard_set before
+frame "$E2E_TMP/text" >"$E2E_TMP/framed"
+start_helper "$E2E_TMP/framed" --size 30 --owner 12345 --timestamp 1
+expect_refused "another owner"
+note "ok"
+
+echo "texts of every size come back exactly"
 one_mib=1048576
-# size in bytes, then the --size hint ("" for none)
-for row in "0 " "1 1" "4000 " "$one_mib $one_mib" "$((one_mib + 1)) " "$((2 * one_mib)) 7" \
-  "$((2 * one_mib)) $((9 * one_mib))" "$((50 * one_mib)) $((50 * one_mib))"; do
-  read -r size hint <<<"$row"
+for size in 0 1 4000 "$one_mib" $((one_mib + 1)) $((2 * one_mib)) $((50 * one_mib)); do
   make_text "$E2E_TMP/text" "$size"
-  serve "$E2E_TMP/text" ${hint:+--size "$hint"}
-  clipboard_equals "$E2E_TMP/text" || fail "$size bytes (hint ${hint:-none}): clipboard differs"
+  serve "$E2E_TMP/text"
+  clipboard_equals "$E2E_TMP/text" || fail "$size bytes: clipboard differs"
   xclip -selection clipboard -o -t 'text/plain;charset=utf-8' >"$E2E_TMP/typed.out"
   cmp -s "$E2E_TMP/text" "$E2E_TMP/typed.out" || fail "$size bytes: text/plain;charset=utf-8 differs"
-  note "$size bytes (hint ${hint:-none}) ok"
+  note "$size bytes ok"
   clipboard_set "next"
   wait_until 10 process_gone "$helper_pid" || fail "$size bytes: helper still running after losing the clipboard"
 done
@@ -65,6 +122,31 @@ cmp -s "$E2E_TMP/text" "$E2E_TMP/b.out" || fail "second concurrent reader got ot
 note "both exact, $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }') s"
 clipboard_set "next"
 wait_until 10 process_gone "$helper_pid" || fail "helper still running after losing the clipboard"
+
+echo "STRING of a text larger than one request: Latin-1, chunk by chunk, exactly"
+make_text "$E2E_TMP/text" $((3 * one_mib + 5))
+serve "$E2E_TMP/text"
+iconv -f UTF-8 -t LATIN1 "$E2E_TMP/text" >"$E2E_TMP/latin1" 2>/dev/null ||
+  fail "iconv could not make the Latin-1 text"
+xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
+cmp -s "$E2E_TMP/latin1" "$E2E_TMP/string.out" || fail "STRING over INCR is not the Latin-1 text"
+peak=$(awk '/VmHWM/ { print $2 }' "/proc/$helper_pid/status")
+note "ok, helper peak $peak kB for a $(($(wc -c <"$E2E_TMP/text") / 1024)) kB text"
+clipboard_set "next"
+wait_until 10 process_gone "$helper_pid" || fail "helper still running after losing the clipboard"
+
+echo "a reader that stalls an INCR transfer is dropped after the deadline"
+make_text "$E2E_TMP/text" $((50 * one_mib))
+serve "$E2E_TMP/text" --stall-timeout-ms 500
+xclip -selection clipboard -o >"$E2E_TMP/stalled.out" &
+reader=$!
+reading() { [ -s "$E2E_TMP/stalled.out" ]; }
+wait_until 10 reading
+kill -STOP "$reader" 2>/dev/null || true  # a fast reader may be done already
+clipboard_set "next"
+wait_until 10 process_gone "$helper_pid" || fail "a stalled reader kept the helper alive"
+kill -KILL "$reader" 2>/dev/null || true
+note "ok"
 
 echo "targets: the text ones, and STRING as Latin-1"
 printf 'caf\303\251\r\n\342\202\254 price' >"$E2E_TMP/text"
@@ -88,14 +170,15 @@ note "ok"
 
 echo "a broken command line or no display: non-zero at once"
 for args in "--bogus" "--ready-fd" "--ready-fd x" "--ready-fd -1" "--size -5" \
-  "--size 99999999999999999999" "--ready-fd 3 --size"; do
+  "--size 99999999999999999999" "--ready-fd 3 --size" "--ready-fd 3" "--size 3 --owner 5" \
+  "--size 3 --timestamp 5"; do
   status=0
   # shellcheck disable=SC2086 # the row is a list of words
   "$helper" $args </dev/null 2>/dev/null || status=$?
   [ "$status" = 2 ] || fail "arguments '$args' gave status $status"
 done
 status=0
-env -u DISPLAY "$helper" </dev/null 2>/dev/null || status=$?
+env -u DISPLAY "$helper" --size 0 </dev/null 2>/dev/null || status=$?
 [ "$status" = 1 ] || fail "no display gave status $status"
 note "ok"
 
