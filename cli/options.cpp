@@ -40,9 +40,11 @@ same list the Tamberlo dialog puts on the clipboard.
                         wins over --common-typos
   --data-dir DIR        read Misspellings.text from DIR instead of the
                         program's own directory
-  --output FILE         write the list to FILE, replaced only once the whole
-                        list is written (default: standard output)
-  --lf                  separate lines with LF instead of CR LF
+  --output FILE         write the list to FILE (default: standard output); a
+                        regular file is replaced only once the whole list is
+                        written, a device or FIFO is written as it is
+  --lf                  end every line with LF, the last one too, instead of
+                        CR LF between lines
   --format FORMAT       text (the list itself, the default), google-ads-editor
                         (a CSV file for Google Ads Editor's import) or
                         microsoft-ads (a Microsoft Advertising bulk CSV file)
