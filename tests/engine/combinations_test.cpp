@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ void CheckCombinations(const CombinationCase& c) {
   ASSERT_TRUE(working.has_value());
   EXPECT_EQ(*working, c.expected);
   EXPECT_TRUE(sink.messages.empty());
+  // The size is known before the list is written, exactly.
+  const Combinations combinations(c.keywords, c.affixWords, c.substitutions, c.mode);
+  EXPECT_EQ(combinations.Size().bytes, c.expected.size());
+  EXPECT_EQ(combinations.Size().lines,
+            static_cast<std::size_t>(std::count(c.expected.begin(), c.expected.end(), '\n')));
 }
 
 TEST(GenerateCombinationsTest, BaseLinesPerMode) {
@@ -228,6 +234,48 @@ TEST(ReplaceAllTest, LeftToRightWithoutOverlap) {
     ReplaceAll(c.text, c.from, c.to, rewritten);
     EXPECT_EQ(rewritten, c.expected);
   }
+}
+
+// The plain left-to-right search, one place at a time.
+std::string NaiveReplaceAll(const std::string& text, const std::string& from,
+                            const std::string& to) {
+  if (from.empty()) return text;
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.compare(at, from.size(), from) == 0) {
+      out += to;
+      at += from.size();
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+// Patterns past the length where the search changes method, over a two-letter
+// alphabet, so that near misses, borders and back-to-back matches are common.
+TEST(ReplaceAllTest, MatchesThePlainSearchOnLongPatterns) {
+  std::mt19937 random(20261221);
+  const auto randomText = [&](std::size_t maxLength) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, maxLength)(random), 'a');
+    for (char& c : text) c = std::bernoulli_distribution(0.2)(random) ? 'b' : 'a';
+    return text;
+  };
+  std::string rewritten;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string from = randomText(20);
+    const std::string text = round % 3 == 0 ? from + randomText(40) + from : randomText(200);
+    SCOPED_TRACE(text + " / " + from);
+    ReplaceAll(text, from, "<>", rewritten);
+    ASSERT_EQ(rewritten, NaiveReplaceAll(text, from, "<>"));
+  }
+  // The near miss that made the search quadratic.
+  const std::string line(4000, 'a');
+  ReplaceAll(line, std::string(2000, 'a') + "b", "c", rewritten);
+  EXPECT_EQ(rewritten, line);
+  ReplaceAll(line, std::string(2000, 'a'), "c", rewritten);
+  EXPECT_EQ(rewritten, "cc");
 }
 
 }  // namespace

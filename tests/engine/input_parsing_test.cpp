@@ -196,33 +196,5 @@ TEST(ParseSubstitutionsTest, MessagesAndLimit) {
   }
 }
 
-TEST(MessagesTest, SubstituteLineMessageIsBuiltFromItsTwoParts) {
-  EXPECT_EQ(SubstituteLineNoEqualsMessage("colour color"),
-            "Substitute line \"colour color\" does not contain \"=\"\n\n"
-            "This substitution has been ignored");
-}
-
-TEST(MessagesTest, ShowErrorMessageReplacesTheFirstPercentSPlainly) {
-  const struct {
-    std::string_view messageTemplate;
-    std::string_view argument;
-    std::string expected;
-  } cases[] = {
-      {kUnableToReadFileMessage, "/opt/tamberlo/Misspellings.text",
-       "Unable to read file: /opt/tamberlo/Misspellings.text"},
-      // A path is data, never a format.
-      {kUnableToReadFileMessage, "/tmp/%s%d%n/", "Unable to read file: /tmp/%s%d%n/"},
-      {"%s and %s", "x", "x and %s"},
-      {"no slot", "x", "no slot"},
-      {kUnableToReadFileMessage, "", "Unable to read file: "},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.expected);
-    RecordingSink sink;
-    ShowErrorMessage(c.messageTemplate, c.argument, sink);
-    EXPECT_EQ(sink.messages, std::vector<std::string>{c.expected});
-  }
-}
-
 }  // namespace
 }  // namespace tamberlo

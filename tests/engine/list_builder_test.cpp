@@ -28,29 +28,6 @@ namespace {
 using Messages = std::vector<std::string>;
 using testing::RecordingSink;
 
-ListRequest Keywords(std::string keywords) {
-  ListRequest request;
-  request.keywordsText = std::move(keywords);
-  return request;
-}
-
-ListRequest WithMatchTypes(ListRequest request, bool quoted, bool bracketed) {
-  request.quoted = quoted;
-  request.bracketed = bracketed;
-  return request;
-}
-
-ListRequest WithAffix(ListRequest request, std::string affix, AffixMode mode) {
-  request.affixText = std::move(affix);
-  request.affixMode = mode;
-  return request;
-}
-
-ListRequest WithSubstitutions(ListRequest request, std::string substitutions) {
-  request.substitutionsText = std::move(substitutions);
-  return request;
-}
-
 std::string NumberedLines(std::size_t count, std::string_view line) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text.append(line).append(std::to_string(i)) += "\r\n";
@@ -60,9 +37,9 @@ std::string NumberedLines(std::size_t count, std::string_view line) {
 struct BuildCase {
   std::string name;
   ListRequest request;
-  bool created;
-  std::string listText;
-  Messages messages;
+  bool created = true;
+  std::string listText = {};
+  Messages messages = {};
 };
 
 void CheckBuild(const BuildCase& c) {
@@ -76,68 +53,53 @@ void CheckBuild(const BuildCase& c) {
 
 TEST(BuildListTest, PlainQuotedAndBracketed) {
   const BuildCase cases[] = {
-      {"plain list, no end after the last line", Keywords("a\r\nb"), true, "a\r\nb", {}},
-      {"both match types",
-       WithMatchTypes(Keywords("a\r\nb"), true, true),
-       true,
-       "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]",
-       {}},
-      {"quoted only",
-       WithMatchTypes(Keywords("a\nb c"), true, false),
-       true,
-       "a\r\nb c\r\n\"a\"\r\n\"b c\"",
-       {}},
-      {"bracketed only",
-       WithMatchTypes(Keywords("a\nb c"), false, true),
-       true,
-       "a\r\nb c\r\n[a]\r\n[b c]",
-       {}},
-      {"affix words in every block",
-       WithMatchTypes(WithAffix(Keywords("hotel"), "cheap", PrefixOnly), true, true),
-       true,
-       "hotel\r\ncheap hotel\r\n\"hotel\"\r\n\"cheap hotel\"\r\n[hotel]\r\n[cheap hotel]",
-       {}},
-      {"an emptied line is decorated too",
-       WithMatchTypes(WithSubstitutions(Keywords("hotel"), "hotel="), true, false),
-       true,
-       "hotel\r\n\r\n\"hotel\"\r\n\"\"",
-       {}},
-      {"UTF-8 and U+00A0 untouched",
-       Keywords("\xC2\xA0h\xC3\xB4tel\xC2\xA0\r\n"),
-       true,
-       "\xC2\xA0h\xC3\xB4tel\xC2\xA0",
-       {}},
+      {.name = "plain list, no end after the last line",
+       .request = {.keywordsText = "a\r\nb"},
+       .listText = "a\r\nb"},
+      {.name = "both match types",
+       .request = {.keywordsText = "a\r\nb", .quoted = true, .bracketed = true},
+       .listText = "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]"},
+      {.name = "quoted only",
+       .request = {.keywordsText = "a\nb c", .quoted = true},
+       .listText = "a\r\nb c\r\n\"a\"\r\n\"b c\""},
+      {.name = "bracketed only",
+       .request = {.keywordsText = "a\nb c", .bracketed = true},
+       .listText = "a\r\nb c\r\n[a]\r\n[b c]"},
+      {.name = "affix words in every block",
+       .request = {.keywordsText = "hotel",
+                   .affixText = "cheap",
+                   .affixMode = PrefixOnly,
+                   .quoted = true,
+                   .bracketed = true},
+       .listText =
+           "hotel\r\ncheap hotel\r\n\"hotel\"\r\n\"cheap hotel\"\r\n[hotel]\r\n[cheap hotel]"},
+      {.name = "an emptied line is decorated too",
+       .request = {.keywordsText = "hotel", .substitutionsText = "hotel=", .quoted = true},
+       .listText = "hotel\r\n\r\n\"hotel\"\r\n\"\""},
+      {.name = "UTF-8 and U+00A0 untouched",
+       .request = {.keywordsText = "\xC2\xA0h\xC3\xB4tel\xC2\xA0\r\n"},
+       .listText = "\xC2\xA0h\xC3\xB4tel\xC2\xA0"},
   };
   for (const auto& c : cases) CheckBuild(c);
 }
 
 TEST(BuildListTest, TrimsAllTrailingWhitespace) {
   const BuildCase cases[] = {
-      {"an empty last line goes",
-       WithSubstitutions(Keywords("hotel"), "hotel="),
-       true,
-       "hotel",
-       {}},
-      {"trailing spaces of the last line go",
-       WithSubstitutions(Keywords("cheap hotel"), "hotel="),
-       true,
-       "cheap hotel\r\ncheap",
-       {}},
-      {"several empty last lines go",
-       WithSubstitutions(Keywords("a\r\nhotel"), "a=\r\nhotel="),
-       true,
-       "a\r\nhotel",
-       {}},
-      {"an inner empty line stays",
-       WithSubstitutions(Keywords("hotel\r\nx"), "hotel=\r\nx=y"),
-       true,
-       "hotel\r\nx\r\n\r\ny",
-       {}},
-      {"U+00A0 at the end stays",
-       WithSubstitutions(Keywords("hotel"), "hotel=inn\xC2\xA0"),
-       true,
-       "hotel\r\ninn\xC2\xA0",
-       {}},
+      {.name = "an empty last line goes",
+       .request = {.keywordsText = "hotel", .substitutionsText = "hotel="},
+       .listText = "hotel"},
+      {.name = "trailing spaces of the last line go",
+       .request = {.keywordsText = "cheap hotel", .substitutionsText = "hotel="},
+       .listText = "cheap hotel\r\ncheap"},
+      {.name = "several empty last lines go",
+       .request = {.keywordsText = "a\r\nhotel", .substitutionsText = "a=\r\nhotel="},
+       .listText = "a\r\nhotel"},
+      {.name = "an inner empty line stays",
+       .request = {.keywordsText = "hotel\r\nx", .substitutionsText = "hotel=\r\nx=y"},
+       .listText = "hotel\r\nx\r\n\r\ny"},
+      {.name = "U+00A0 at the end stays",
+       .request = {.keywordsText = "hotel", .substitutionsText = "hotel=inn\xC2\xA0"},
+       .listText = "hotel\r\ninn\xC2\xA0"},
   };
   for (const auto& c : cases) CheckBuild(c);
 }
@@ -153,42 +115,39 @@ TEST(BuildListTest, MessagesAndWhetherTheBuildGoesOn) {
   const std::string tooManySubsText = NumberedLines(121, "s=");
 
   const BuildCase cases[] = {
-      {"a bad substitution line is shown and the list is still made",
-       WithSubstitutions(Keywords("colour"), "colour color\r\ncolour=color"),
-       true,
-       "colour\r\ncolor",
-       {badLine}},
-      {"no keywords stops before the other texts are looked at",
-       WithSubstitutions(WithAffix(Keywords(" \r\n "), tooManyAffixText, PrefixAndAppend),
-                         "colour color"),
-       false,
-       "",
-       {none}},
-      {"too many keywords stops before the other texts",
-       WithSubstitutions(
-           WithAffix(Keywords(NumberedLines(121, "k")), tooManyAffixText, PrefixAndAppend),
-           "colour color"),
-       false,
-       "",
-       {tooManyKeywords}},
-      {"too many affix words stops before the substitutions",
-       WithSubstitutions(WithAffix(Keywords("k"), tooManyAffixText, PrefixAndAppend),
-                         "colour color"),
-       false,
-       "",
-       {tooManyAffix}},
-      {"bad line shown, then too many substitutions",
-       WithSubstitutions(Keywords("k"), "colour color\r\n" + tooManySubsText),
-       false,
-       "",
-       {badLine, tooManySubs}},
-      {"bad line shown, then too many permutations",
-       WithSubstitutions(
-           WithAffix(Keywords(NumberedLines(100, "k")), NumberedLines(9, "p"), PrefixOnly),
-           "colour color\r\n" + NumberedLines(9, "s=")),
-       false,
-       "",
-       {badLine, tooManyPermutations}},
+      {.name = "a bad substitution line is shown and the list is still made",
+       .request = {.keywordsText = "colour", .substitutionsText = "colour color\r\ncolour=color"},
+       .listText = "colour\r\ncolor",
+       .messages = {badLine}},
+      {.name = "no keywords stops before the other texts are looked at",
+       .request = {.keywordsText = " \r\n ",
+                   .affixText = tooManyAffixText,
+                   .substitutionsText = "colour color"},
+       .created = false,
+       .messages = {none}},
+      {.name = "too many keywords stops before the other texts",
+       .request = {.keywordsText = NumberedLines(121, "k"),
+                   .affixText = tooManyAffixText,
+                   .substitutionsText = "colour color"},
+       .created = false,
+       .messages = {tooManyKeywords}},
+      {.name = "too many affix words stops before the substitutions",
+       .request = {.keywordsText = "k",
+                   .affixText = tooManyAffixText,
+                   .substitutionsText = "colour color"},
+       .created = false,
+       .messages = {tooManyAffix}},
+      {.name = "bad line shown, then too many substitutions",
+       .request = {.keywordsText = "k", .substitutionsText = "colour color\r\n" + tooManySubsText},
+       .created = false,
+       .messages = {badLine, tooManySubs}},
+      {.name = "bad line shown, then too many permutations",
+       .request = {.keywordsText = NumberedLines(100, "k"),
+                   .affixText = NumberedLines(9, "p"),
+                   .substitutionsText = "colour color\r\n" + NumberedLines(9, "s="),
+                   .affixMode = PrefixOnly},
+       .created = false,
+       .messages = {badLine, tooManyPermutations}},
   };
   for (const auto& c : cases) CheckBuild(c);
 }
@@ -208,6 +167,7 @@ TEST(DecorateMatchTypesTest, Blocks) {
       // Only CR LF ends a line; the last character is always the one dropped.
       {"a\rb\r\r\n", true, false, "\"a\rb\r\"\r\n"},
       {"a\nb\r\n", false, true, "[a\nb]\r\n"},
+      {"\na\r\n\r\n\n", true, false, "\"\na\"\r\n\"\"\r\n\""},
       {"ab", true, true, "\"a[a"},
       {"a\r\nbc", true, false, "\"a\"\r\n\"b"},
   };
@@ -240,46 +200,40 @@ constexpr std::string_view kAbTypos =
 
 TEST_F(TypoPassTest, StageThreeRules) {
   const std::string missingDirectory = Directory() + "missing/";
-  const auto typos = [](ListRequest request, bool common, bool all, std::string directory) {
-    request.commonTypos = common;
-    request.allTypos = all;
-    request.programDirectory = std::move(directory);
-    return request;
-  };
   const BuildCase cases[] = {
-      {"all typos",
-       typos(Keywords("ab"), false, true, ""),
-       true,
-       "ab\r\n" + std::string(kAbTypos),
-       {}},
-      {"all typos wins and the data file is not read",
-       typos(Keywords("ab"), true, true, missingDirectory),
-       true,
-       "ab\r\n" + std::string(kAbTypos),
-       {}},
+      {.name = "all typos",
+       .request = {.keywordsText = "ab", .allTypos = true},
+       .listText = "ab\r\n" + std::string(kAbTypos)},
+      {.name = "all typos wins and the data file is not read",
+       .request = {.keywordsText = "ab",
+                   .commonTypos = true,
+                   .allTypos = true,
+                   .programDirectory = missingDirectory},
+       .listText = "ab\r\n" + std::string(kAbTypos)},
       // "b" is both a keyword and a typo of "ab"; the blank line is the typo
       // of "b" that drops its only character.
-      {"typo lines are not compared with the list",
-       typos(Keywords("ab\r\nb"), false, true, ""),
-       true,
-       "ab\r\nb\r\n" + std::string(kAbTypos) + "\r\nv\r\nn\r\nh\r\ng\r\n\r\nbb",
-       {}},
-      {"common typos",
-       typos(Keywords("cheap accomodation london"), true, false, Directory()),
-       true,
-       "cheap accomodation london\r\ncheap accommodation london",
-       {}},
-      {"common typos decorated",
-       WithMatchTypes(typos(Keywords("accomodation"), true, false, Directory()), true, true),
-       true,
-       "accomodation\r\naccommodation\r\n\"accomodation\"\r\n\"accommodation\"\r\n"
-       "[accomodation]\r\n[accommodation]",
-       {}},
-      {"an unreadable data file is shown and the list is still made",
-       typos(Keywords("accomodation"), true, false, missingDirectory),
-       true,
-       "accomodation",
-       {"Unable to read file: " + missingDirectory + "Misspellings.text"}},
+      {.name = "typo lines are not compared with the list",
+       .request = {.keywordsText = "ab\r\nb", .allTypos = true},
+       .listText = "ab\r\nb\r\n" + std::string(kAbTypos) + "\r\nv\r\nn\r\nh\r\ng\r\n\r\nbb"},
+      {.name = "common typos",
+       .request = {.keywordsText = "cheap accomodation london",
+                   .commonTypos = true,
+                   .programDirectory = Directory()},
+       .listText = "cheap accomodation london\r\ncheap accommodation london"},
+      {.name = "common typos decorated",
+       .request = {.keywordsText = "accomodation",
+                   .quoted = true,
+                   .bracketed = true,
+                   .commonTypos = true,
+                   .programDirectory = Directory()},
+       .listText = "accomodation\r\naccommodation\r\n\"accomodation\"\r\n\"accommodation\"\r\n"
+                   "[accomodation]\r\n[accommodation]"},
+      {.name = "an unreadable data file is shown and the list is still made",
+       .request = {.keywordsText = "accomodation",
+                   .commonTypos = true,
+                   .programDirectory = missingDirectory},
+       .listText = "accomodation",
+       .messages = {testing::UnableToReadFileMessage(missingDirectory + "Misspellings.text")}},
   };
   for (const auto& c : cases) CheckBuild(c);
 }
@@ -296,34 +250,41 @@ TEST_F(TypoPassTest, TypoLinesAreDecoratedToo) {
   std::string expected = plain + quoted + bracketed;
   expected.resize(expected.size() - 2);
 
-  ListRequest request = WithMatchTypes(Keywords("ab"), true, true);
-  request.allTypos = true;
-  CheckBuild({"all typos, quoted, bracketed", request, true, expected, {}});
-}
-
-ListRequest WithBudget(ListRequest request, std::size_t memoryBudget, bool allTypos = false) {
-  request.memoryBudget = memoryBudget;
-  request.allTypos = allTypos;
-  return request;
+  CheckBuild(
+      {.name = "all typos, quoted, bracketed",
+       .request = {.keywordsText = "ab", .quoted = true, .bracketed = true, .allTypos = true},
+       .listText = expected});
 }
 
 // A list beyond the host's budget stops before anything is built; within it,
 // or with no budget, the list is the same as ever.
 TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  const ListRequest both = WithMatchTypes(Keywords("a\r\nb"), true, true);
   const std::string bothList = "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]";
   RecordingSink typoSink;
-  const std::string typoList = BuildList(WithBudget(Keywords("hotel"), 0, true), typoSink).listText;
+  const std::string typoList =
+      BuildList({.keywordsText = "hotel", .allTypos = true}, typoSink).listText;
   ASSERT_GT(typoList.size(), 100u);
   const Messages outOfMemory = {std::string(kNotEnoughMemoryMessage)};
   const BuildCase cases[] = {
-      {"no budget", WithBudget(both, 0), true, bothList, {}},
-      {"ample budget", WithBudget(both, kMiB), true, bothList, {}},
-      {"the list alone fits, its match types do not", WithBudget(both, 6), false, "", outOfMemory},
-      {"all typos within budget", WithBudget(Keywords("hotel"), kMiB, true), true, typoList, {}},
-      {"all typos beyond budget", WithBudget(Keywords("hotel"), typoList.size() / 2, true), false,
-       "", outOfMemory},
+      {.name = "no budget",
+       .request = {.keywordsText = "a\r\nb", .quoted = true, .bracketed = true},
+       .listText = bothList},
+      {.name = "ample budget",
+       .request =
+           {.keywordsText = "a\r\nb", .quoted = true, .bracketed = true, .memoryBudget = kMiB},
+       .listText = bothList},
+      {.name = "the list alone fits, its match types do not",
+       .request = {.keywordsText = "a\r\nb", .quoted = true, .bracketed = true, .memoryBudget = 6},
+       .created = false,
+       .messages = outOfMemory},
+      {.name = "all typos within budget",
+       .request = {.keywordsText = "hotel", .allTypos = true, .memoryBudget = kMiB},
+       .listText = typoList},
+      {.name = "all typos beyond budget",
+       .request = {.keywordsText = "hotel", .allTypos = true, .memoryBudget = typoList.size() / 2},
+       .created = false,
+       .messages = outOfMemory},
   };
   for (const BuildCase& c : cases) CheckBuild(c);
 }
@@ -336,9 +297,10 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
   // One 256 KiB keyword and 60 affix words: 121 lines, a 31 MiB working list,
   // a 95 MiB result with both match types.
   constexpr std::size_t kKeywordBytes = 256 * 1024;
-  ListRequest request =
-      WithAffix(Keywords(std::string(kKeywordBytes, 'k')), NumberedLines(60, "p"), PrefixAndAppend);
-  request = WithMatchTypes(std::move(request), true, true);
+  const ListRequest request = {.keywordsText = std::string(kKeywordBytes, 'k'),
+                               .affixText = NumberedLines(60, "p"),
+                               .quoted = true,
+                               .bracketed = true};
   std::size_t affixBytes = 0;
   for (int i = 0; i < 60; ++i) affixBytes += 1 + std::to_string(i).size();
   // Each affix word appears twice with a space; every line gains 2 bytes in
@@ -358,7 +320,7 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
 
   RecordingSink sink;
   sink.messages.reserve(4);
-  const BuildOutcome outcome = BuildList(std::move(request), sink);
+  const BuildOutcome outcome = BuildList(request, sink);
   if (expectCreated) {
     std::_Exit(outcome.created && sink.messages.empty() && outcome.listText.size() == expectedSize
                    ? 0

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +20,15 @@ namespace {
 using namespace std::string_literals;
 using Strings = std::vector<std::string>;
 using testing::RecordingSink;
+
+// LFs that do not end a CR LF, which a replacement may carry from D.
+std::size_t CountBareLineFeeds(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++count;
+  }
+  return count;
+}
 
 Strings IndexReplacements(std::string_view dictionary, std::string_view word) {
   const MisspellingIndex index(dictionary, std::span(&word, 1));
@@ -191,8 +201,13 @@ TEST(MisspellingIndexTest, AgreesWithTheLiteralSearchOnRandomDictionaries) {
     const std::string dictionary = random.Dictionary();
     const std::string list = random.List();
     SCOPED_TRACE(::testing::PrintToString(dictionary) + " " + ::testing::PrintToString(list));
-    ASSERT_EQ(ExpandMisspellings(list, dictionary),
-              reference::LiteralExpandMisspellings(list, dictionary));
+    const std::string expected = reference::LiteralExpandMisspellings(list, dictionary);
+    ASSERT_EQ(ExpandMisspellings(list, dictionary), expected);
+    const TextSize size = MisspellingPass(list, dictionary).Size();
+    ASSERT_EQ(size.bytes, expected.size());
+    ASSERT_EQ(size.lines,
+              static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')) -
+                  CountBareLineFeeds(expected));
 
     // Words cut out of D find the awkward keys the lists rarely make; they
     // share one index, so the pairs of one must not leak into another's.
@@ -266,7 +281,7 @@ TEST_F(MakeCommonTyposTest, ReadsTheFileAnewAtEveryCall) {
 }
 
 TEST_F(MakeCommonTyposTest, AnUnreadableFileIsReportedOnceWithItsPath) {
-  const std::string expectedMessage = "Unable to read file: " + DataFile();
+  const std::string expectedMessage = testing::UnableToReadFileMessage(DataFile());
   {
     SCOPED_TRACE("missing");
     RecordingSink sink;

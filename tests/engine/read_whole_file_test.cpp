@@ -108,7 +108,7 @@ TEST_F(ReadWholeFileTest, RefusesWhatIsNotAReadableRegularFile) {
     const fs::file_status before = fs::symlink_status(path);
     RecordingSink sink;
     EXPECT_EQ(ReadWholeFile(path, sink), std::nullopt);
-    EXPECT_EQ(sink.messages, std::vector<std::string>{"Unable to read file: " + path});
+    EXPECT_EQ(sink.messages, std::vector<std::string>{testing::UnableToReadFileMessage(path)});
     EXPECT_EQ(fs::symlink_status(path).type(), before.type());
   }
 }
@@ -125,7 +125,7 @@ TEST_F(ReadWholeFileTest, RefusesAFifoWithoutWaitingForAWriter) {
     if (writer >= 0) close(writer);
   }
   EXPECT_EQ(reading.get(), std::nullopt);
-  EXPECT_EQ(sink.messages, std::vector<std::string>{"Unable to read file: " + fifo});
+  EXPECT_EQ(sink.messages, std::vector<std::string>{testing::UnableToReadFileMessage(fifo)});
 }
 
 TEST_F(ReadWholeFileTest, RefusesAFileWithoutReadPermission) {
@@ -134,7 +134,7 @@ TEST_F(ReadWholeFileTest, RefusesAFileWithoutReadPermission) {
   fs::permissions(path, fs::perms::none);
   RecordingSink sink;
   EXPECT_EQ(ReadWholeFile(path, sink), std::nullopt);
-  EXPECT_EQ(sink.messages, std::vector<std::string>{"Unable to read file: " + path});
+  EXPECT_EQ(sink.messages, std::vector<std::string>{testing::UnableToReadFileMessage(path)});
 }
 
 // 100 MB, mostly a hole, with marks at both ends.

@@ -125,11 +125,15 @@ TEST(TypoGeneratorTest, NeighbourTableIsSymmetricFreeOfRepeatsAndOwnKeys) {
     const std::string_view neighbours = kNeighbourKeys[code];
     if (neighbours.empty()) continue;
     ++keys;
-    SCOPED_TRACE(static_cast<char>(code));
-    EXPECT_EQ(neighbours.find(static_cast<char>(code)), std::string_view::npos);
+    const char key = static_cast<char>(code);
+    SCOPED_TRACE(key);
+    EXPECT_EQ(neighbours.find(key), std::string_view::npos);
     for (std::size_t i = 0; i < neighbours.size(); ++i) {
+      SCOPED_TRACE(neighbours[i]);
       EXPECT_EQ(neighbours.find(neighbours[i], i + 1), std::string_view::npos);
-      EXPECT_FALSE(kNeighbourKeys[static_cast<unsigned char>(neighbours[i])].empty());
+      // Keys that touch are each other's neighbours.
+      const std::string_view back = kNeighbourKeys[static_cast<unsigned char>(neighbours[i])];
+      EXPECT_NE(back.find(key), std::string_view::npos);
     }
   }
   EXPECT_EQ(keys, 36u);
@@ -256,7 +260,19 @@ TEST(MakeAllTyposTest, MatchesTheLiteralPassOnARandomList) {
   std::string list;
   for (int i = 0; i < 500; ++i) list += RandomLine(random) + (i % 3 == 0 ? "\n" : "\r\n");
   list += "Hotel\r\nhotel\r\n  caf\xC3\xA9  \r\n";
-  EXPECT_EQ(MakeAllTypos(list), reference::LiteralMakeAllTypos(list));
+  const std::string expected = reference::LiteralMakeAllTypos(list);
+  EXPECT_EQ(MakeAllTypos(list), expected);
+
+  // Into a string that already holds text, as the build writes it.
+  const AllTyposPass pass(list);
+  std::string out = "working list\r\n";
+  const TextSize written = pass.AppendTo(out);
+  EXPECT_EQ(out, "working list\r\n" + expected);
+  EXPECT_EQ(written.bytes, expected.size());
+  EXPECT_EQ(written.lines,
+            static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')));
+  EXPECT_GE(pass.Bound().bytes, written.bytes);
+  EXPECT_GE(pass.Bound().lines, written.lines);
 }
 
 // ASCII lines take the pass's fast path, which skips the duplicate table, so
@@ -282,6 +298,34 @@ TEST(MakeAllTyposTest, MatchesTheLiteralPassOnRandomAsciiLists) {
     }
     SCOPED_TRACE(round);
     ASSERT_EQ(MakeAllTypos(list), reference::LiteralMakeAllTypos(list));
+  }
+}
+
+// Regressions, a row each.
+TEST(TypoGeneratorFormerBugs, OutputNeverGrowsPastItsReserve) {
+  // The block that the writer grows by once ran past the reserved capacity
+  // near the end of the pass, which copied the whole result.
+  std::string manyLines;
+  for (int i = 0; i < 400; ++i) manyLines += "cheap hotels " + std::to_string(i) + "\r\n";
+  const struct {
+    std::string name;
+    std::string list;
+  } cases[] = {
+      {"short ASCII lines", manyLines},
+      {"a long ASCII line", std::string(1'000, 'q') + "\r\nx\r\n"},
+      {"non-ASCII lines", manyLines + "caf\xC3\xA9\r\n" + std::string(300, 'w') + "\xC3\xA9\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AllTyposPass pass(c.list);
+    std::string out;
+    out.reserve(pass.Bound().bytes);
+    const char* const reserved = out.data();
+    const std::size_t capacity = out.capacity();
+    pass.AppendTo(out);
+    EXPECT_EQ(out.data(), reserved);
+    EXPECT_EQ(out.capacity(), capacity);
+    EXPECT_EQ(out, reference::LiteralMakeAllTypos(c.list));
   }
 }
 
