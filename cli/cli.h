@@ -18,7 +18,7 @@ inline constexpr int kExitError = 2;    // usage, input or output error; nothing
 // the list goes to `out` (or to --output FILE), every message to `err`.
 // Safe to call repeatedly in one process.
 //   {"tamberlo-cli", "--keywords", "-", "--lf"} with in = "a\nb\n"
-//   ->  out "a\nb", err "", returns kExitCreated
+//   ->  out "a\nb\n", err "", returns kExitCreated
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err);
 

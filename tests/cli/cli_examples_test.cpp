@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "tests/cli/cli_test_support.h"
+#include "tests/engine/recording_sink.h"
 
 namespace tamberlo::cli_testing {
 namespace {
+
+using testing::RecordingSink;
 
 struct ExampleCase {
   const char* name = "";
@@ -21,8 +25,8 @@ struct ExampleCase {
   std::vector<std::string> flags = {};
   std::optional<std::string> dictionary = {};  // "Misspellings.text" in {dir}/data/, if any
   int exitCode = 0;
-  std::optional<std::string> out = {};  // unchecked when absent (long lists)
-  std::string err = {};                 // "{dir}" expanded
+  std::string out = {};  // what standard output gets; nothing when the build stops
+  std::string err = {};  // "{dir}" expanded
 };
 
 std::string Line(std::string_view text) { return std::string(text) + "\n"; }
@@ -53,12 +57,39 @@ void CheckExamples(const std::vector<ExampleCase>& cases) {
     TempDir dir;
     const CliResult result = RunExample(row, dir);
     EXPECT_EQ(result.exitCode, row.exitCode);
-    if (row.out) {
-      EXPECT_EQ(result.out, *row.out);
-    } else if (row.exitCode != 0) {
-      EXPECT_EQ(result.out, "");
-    }
+    EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, Expand(row.err, dir.path()));
+  }
+}
+
+std::size_t CountLines(std::string_view list, std::string_view lineEnd) {
+  if (list.empty()) return 0;
+  std::size_t lines = 1;
+  for (std::size_t at = list.find(lineEnd); at != std::string_view::npos;
+       at = list.find(lineEnd, at + lineEnd.size())) {
+    ++lines;
+  }
+  return lines;
+}
+
+// Lists too long to spell out: the count of their lines, and no message.
+struct LongListCase {
+  const char* name = "";
+  std::string keywords = {};
+  std::string affix = {};
+  std::string substitutions = {};
+  std::size_t lines = 0;
+};
+
+void CheckLineCounts(const std::vector<LongListCase>& cases) {
+  for (const LongListCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const CliResult result = RunExample(
+        {.keywords = row.keywords, .affix = row.affix, .substitutions = row.substitutions}, dir);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(CountLines(result.out, "\r\n"), row.lines);
+    EXPECT_EQ(result.err, "");
   }
 }
 
@@ -98,7 +129,6 @@ TEST(CliExamples, Pipeline) {
 
 TEST(CliExamples, InputTexts) {
   CheckExamples({
-      {.name = "120 keywords with blank lines between", .keywords = Numbered("k", 120, "\n\n")},
       {.name = "121 keywords",
        .keywords = Numbered("k", 121),
        .exitCode = 1,
@@ -176,10 +206,6 @@ TEST(CliExamples, Combinations) {
        .substitutions = Numbered("x", 9, "=y"),
        .exitCode = 1,
        .err = tooMany},
-      {.name = "99 x 10 x 10 permutations pass",
-       .keywords = Numbered("k", 99),
-       .affix = Numbered("w", 9),
-       .substitutions = Numbered("x", 9, "=y")},
       {.name = "= lines count towards the product",
        .keywords = Numbered("k", 100),
        .affix = Numbered("w", 9),
@@ -208,6 +234,21 @@ TEST(CliExamples, Combinations) {
        .keywords = "aaa",
        .substitutions = "aa=b",
        .out = "aaa\r\nba"},
+  });
+}
+
+TEST(CliExamples, LongListsAtTheLimits) {
+  CheckLineCounts({
+      {.name = "120 keywords with blank lines between",
+       .keywords = Numbered("k", 120, "\n\n"),
+       .lines = 120},
+      // Every combination of 99 keywords, 9 affix words on both sides and 9
+      // substitutions, each of which changes every line.
+      {.name = "99 x 10 x 10 permutations pass",
+       .keywords = Numbered("k", 99, "x1 x2 x3 x4 x5 x6 x7 x8 x9"),
+       .affix = Numbered("w", 9),
+       .substitutions = Numbered("x", 9, "=y"),
+       .lines = 99 * 19 * 10},
   });
 }
 
@@ -252,7 +293,7 @@ TEST(CliExamples, KeyboardTypos) {
 TEST(CliExamples, KeyboardTyposOfLongerLines) {
   TempDir dir;
   // "new york": the space is dropped, swapped and doubled like any character.
-  ExampleCase row{"new york", "new york", "", "", kAllTypos, {}, 0, {}, ""};
+  ExampleCase row{.name = "new york", .keywords = "new york", .flags = kAllTypos};
   const std::string list = RunExample(row, dir).out + "\r\n";
   for (const char* variant : {"\r\nnewyork\r\n", "\r\nne wyork\r\n", "\r\nnew  york\r\n"}) {
     EXPECT_NE(list.find(variant), std::string::npos) << variant;
@@ -345,6 +386,118 @@ TEST(CliExamples, Misspellings) {
        .out = "hotel",
        .err = "Unable to read file: {dir}/data/Misspellings.text\n"},
   });
+}
+
+// The examples the README and the man page give, through both entry points:
+// BuildList as the dialog calls it, and the command line as documented.
+struct DocumentedExample {
+  const char* name = "";
+  ListRequest request = {};             // texts and options, as the dialog hands them over
+  std::vector<std::string> flags = {};  // the same options on the command line
+  std::string dictionary = {};          // "Misspellings.text" for --common-typos
+  std::string list = {};                // BuildList's list, the clipboard's bytes
+  std::string cliOut = {};              // what tamberlo-cli writes with `flags`
+};
+
+// The data file as the README shows it.
+const std::string kReadmeDictionary =
+    "Common misspellings of English words\r\naccomodation->accommodation\r\nhotle->hotel\r\n";
+
+TEST(CliExamples, DocumentedExamplesGiveTheSameListThroughBothEntryPoints) {
+  const std::vector<DocumentedExample> examples = {
+      {.name = "man page: printf 'cheap hotels\\n' | tamberlo-cli --keywords - --quoted --lf",
+       .request = {.keywordsText = "cheap hotels\n", .quoted = true},
+       .flags = {"--quoted", "--lf"},
+       .list = "cheap hotels\r\n\"cheap hotels\"",
+       .cliOut = "cheap hotels\n\"cheap hotels\"\n"},
+      {.name = "man page: --mode append --common-typos",
+       .request = {.keywordsText = "accomodation\n",
+                   .affixText = "Boston\n",
+                   .affixMode = AppendOnly,
+                   .commonTypos = true},
+       .flags = {"--mode", "append", "--common-typos"},
+       .dictionary = kReadmeDictionary,
+       .list = "accomodation\r\naccomodation Boston\r\naccommodation\r\naccommodation Boston",
+       .cliOut = "accomodation\r\naccomodation Boston\r\naccommodation\r\naccommodation Boston"},
+      {.name = "README: the seeds with a word before and after, and in exact match",
+       .request = {.keywordsText = "cheap hotels", .affixText = "boston", .bracketed = true},
+       .flags = {"--bracketed"},
+       .list = "cheap hotels\r\nboston cheap hotels\r\ncheap hotels boston\r\n[cheap hotels]\r\n"
+               "[boston cheap hotels]\r\n[cheap hotels boston]",
+       .cliOut = "cheap hotels\r\nboston cheap hotels\r\ncheap hotels boston\r\n[cheap hotels]\r\n"
+                 "[boston cheap hotels]\r\n[cheap hotels boston]"},
+      {.name = "README: an affix word may contain spaces",
+       .request = {.keywordsText = "hotels", .affixText = "New York", .affixMode = PrefixOnly},
+       .flags = {"--mode", "prefix"},
+       .list = "hotels\r\nNew York hotels",
+       .cliOut = "hotels\r\nNew York hotels"},
+      {.name = "README: hotel=inn adds every line with hotel again, with inn in its place",
+       .request = {.keywordsText = "cheap hotel\nmotel", .substitutionsText = "hotel=inn"},
+       .list = "cheap hotel\r\nmotel\r\ncheap inn",
+       .cliOut = "cheap hotel\r\nmotel\r\ncheap inn"},
+      {.name = "README: hotle gives hotel, and hotel gives hotle",
+       .request = {.keywordsText = "hotle\nhotel", .commonTypos = true},
+       .flags = {"--common-typos"},
+       .dictionary = kReadmeDictionary,
+       .list = "hotle\r\nhotel\r\nhotel\r\nhotle",
+       .cliOut = "hotle\r\nhotel\r\nhotel\r\nhotle"},
+      {.name = "cli.h: {\"--keywords\", \"-\", \"--lf\"} reading \"a\\nb\\n\"",
+       .request = {.keywordsText = "a\nb\n"},
+       .flags = {"--lf"},
+       .list = "a\r\nb",
+       .cliOut = "a\nb\n"},
+  };
+  for (const DocumentedExample& example : examples) {
+    SCOPED_TRACE(example.name);
+    TempDir dir;
+    dir.Write("data/Misspellings.text", example.dictionary);
+    ListRequest request = example.request;
+    request.programDirectory = dir.File("data/");
+    RecordingSink sink;
+    EXPECT_EQ(BuildList(request, sink).listText, example.list);
+    EXPECT_EQ(sink.messages, std::vector<std::string>{});
+
+    const CliResult result = RunExample({.keywords = example.request.keywordsText,
+                                         .affix = example.request.affixText,
+                                         .substitutions = example.request.substitutionsText,
+                                         .flags = example.flags,
+                                         .dictionary = example.dictionary},
+                                        dir);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, example.cliOut);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// The README's own command on the sample files: the list the dialog would
+// copy, with LF line ends.
+TEST(CliExamples, ReadmeCommandOnTheSampleFiles) {
+  const std::string samples = TAMBERLO_SOURCE_DIR "/samples/";
+  const std::string data = TAMBERLO_SOURCE_DIR "/resources/";
+  ListRequest request = {.keywordsText = ReadBytes(samples + "keywords.txt"),
+                         .affixText = ReadBytes(samples + "affixes.txt"),
+                         .quoted = true,
+                         .bracketed = true,
+                         .commonTypos = true,
+                         .programDirectory = data};
+  RecordingSink sink;
+  BuildOutcome built = BuildList(request, sink);
+  ASSERT_TRUE(built.created);
+  std::string lf;
+  for (std::size_t at = 0; at < built.listText.size(); ++at) {
+    if (built.listText.compare(at, 2, "\r\n") == 0) continue;
+    lf.push_back(built.listText[at]);
+  }
+  lf.push_back('\n');
+
+  const CliResult result =
+      RunCli({"--keywords", samples + "keywords.txt", "--affix", samples + "affixes.txt",
+              "--quoted", "--bracketed", "--common-typos", "--data-dir", data, "--lf"},
+             "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, lf);
+  EXPECT_GT(CountLines(built.listText, "\r\n"), 1000U);
 }
 
 }  // namespace
