@@ -1,7 +1,7 @@
 #pragma once
 
 // A few remembered values, kept per user under the program's name (on Linux
-// in ~/.config/PROGRAM/PROGRAM.conf), as Windows programs keep theirs in
+// in ~/.config/PROGRAM/PROGRAM.ini), as Windows programs keep theirs in
 // their profile.
 
 #include <string>

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR/../tests/e2e
+# Makes docs/export.png: the Export dialog on a private Xvfb, set for a Google
+# Ads Editor file with the platform's rules and duplicates ticked, Save focused.
+# Usage: scripts/screenshot-export.sh [OUTPUT]   (TAMBERLO_BIN: default the dev build tree)
+repo=$(cd "$(dirname "$0")/.." && pwd)
+output=$(realpath -m "${1:-$repo/docs/export.png}")
+source "$repo/tests/e2e/lib.sh"
+source "$repo/tests/e2e/dialog_lib.sh"
+[ -x "$TAMBERLO_BIN" ] || fail "no tamberlo at $TAMBERLO_BIN (build it, or set TAMBERLO_BIN)"
+command -v import >/dev/null || fail "import (ImageMagick) is missing"
+start_xvfb
+# Nothing remembered from the user's own exports.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
+
+export_shown() {
+  EXPORT_WID=$(xdotool search --onlyvisible --name '^Export$' 2>/dev/null | head -n 1)
+  [ -n "$EXPORT_WID" ]
+}
+
+start_tamberlo
+focus_on "$FOCUS_EDITOR"
+type_text $'hotel\ncheap hotels'
+press "$FOCUS_EXPORT"
+wait_until 30 export_shown || fail "the Export dialog did not appear"
+focused_is "$EXPORT_WID" || xdotool windowfocus --sync "$EXPORT_WID"
+wait_until 10 focused_is "$EXPORT_WID" || fail "the Export dialog did not get the focus"
+key Down Tab
+type_text "Hotels"
+key Tab
+type_text "Boston"
+key Tab space Tab space Tab Tab
+xdotool mousemove 0 0
+# Wait for the last key to be drawn: the picture stops changing.
+snapshot() { import -window "$EXPORT_WID" "ppm:$E2E_TMP/shot-$1.ppm"; }
+settled() {
+  snapshot b
+  if cmp -s "$E2E_TMP/shot-a.ppm" "$E2E_TMP/shot-b.ppm"; then return 0; fi
+  mv "$E2E_TMP/shot-b.ppm" "$E2E_TMP/shot-a.ppm"
+  return 1
+}
+snapshot a
+wait_until 10 settled || fail "the Export dialog kept changing"
+mkdir -p "$(dirname "$output")"
+import -window "$EXPORT_WID" -strip -define png:exclude-chunks=date,time "png:$output"
+key Escape
+xdotool windowfocus --sync "$MAIN_WID"
+end_tamberlo
+echo "wrote $output"
