@@ -1,16 +1,20 @@
 #include "app/export_dlg.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "app/export_messages.h"
+#include "engine/messages.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/profile.h"
 #include "framework/save_file.h"
 #include "framework/wait_cursor.h"
+#include "os/memory_budget.h"
 #include "platforms/export.h"
 #include "resources/export_dialog.h"
 
@@ -157,7 +161,21 @@ void CExportDlg::OnOK() { OnSave(); }
 
 void CExportDlg::OnCancelButton() { OnCancel(); }
 
+// Out of memory on the way (a huge list made into a file) ends the command
+// with the engine's own message, and the dialog stays for another try.
 void CExportDlg::OnSave() {
+  try {
+    Save();
+  } catch (const std::bad_alloc&) {
+    try {
+      AfxMessageBox(kNotEnoughMemoryMessage, MB_ICONHAND);
+    } catch (const std::exception&) {
+      // Not even the message fits; the dialog and the user's texts stay.
+    }
+  }
+}
+
+void CExportDlg::Save() {
   if (!UpdateData(true)) return;
   if (!NamesComplete()) {
     AfxMessageBox(kExportNamesMissingMessage, MB_ICONHAND);
@@ -187,6 +205,8 @@ void CExportDlg::OnSave() {
 CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
   const CWaitCursor wait;
   MessageBoxSink sink;
+  // The list and the file's bytes are held at once.
+  m_request.memoryBudget = os::MemoryBudget(2);
   // A copy: the dialog stays open when the file cannot be written.
   BuildOutcome outcome = BuildList(m_request, sink);
   if (!outcome.created) return SaveOutcome::BuildStopped;

@@ -30,6 +30,7 @@ class CExportDlg : public framework::CDialog {
   void OnCancelButton();
 
  private:
+  void Save();
   void EnableNameFields();
   bool NamesComplete() const;
   void LoadSettings();

@@ -47,7 +47,8 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   request.programDirectory = ProgramDirectory(options);
   // Linux would let the list's reserve succeed and kill us later, under a
   // memory cgroup say; asking first turns that into the out-of-memory message.
-  request.memoryBudget = os::MemoryBudget();
+  // The platforms step holds the list and what it makes of it at once.
+  request.memoryBudget = os::MemoryBudget(WantsPlatformStep(options) ? 2 : 1);
   return true;
 }
 
