@@ -28,7 +28,9 @@ echo "a Google Ads Editor file, checked and without duplicates"
 keywords=$'Hotel\nhotel\ncheap, hotel\nbeach resort'
 printf '%s' "$keywords" >"$E2E_TMP/keywords"
 target="$E2E_TMP/out/keywords.csv"
-mkdir -p "$(dirname "$target")"
+mkdir -p "$(dirname "$target")" "$XDG_CONFIG_HOME/tamberlo"
+# As if the last export had gone to that folder.
+printf '[Export]\nFolder=%s\n' "$(dirname "$target")" >"$XDG_CONFIG_HOME/tamberlo/tamberlo.ini"
 
 start_tamberlo
 replace_editor_text "$keywords"
@@ -47,9 +49,8 @@ type_text "Boston"
 key Tab space Tab space
 key Return
 wait_window '^Save As$' "the save dialog"
-# Its file name field has the focus, holding the suggested name.
-key ctrl+a
-type_text "$target"
+# It opens in the remembered folder with the suggested name, which Return
+# takes; typing a path instead would race the name completer's pop-up.
 key Return
 wait_box "the message after Export"
 answer Return
