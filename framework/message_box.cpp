@@ -1,10 +1,8 @@
 #include "framework/message_box.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QIcon>
-#include <QMessageBox>
 
+#include "framework/detail/message_box_window.h"
 #include "framework/detail/qt_text.h"
 #include "framework/detail/widgets.h"
 #include "framework/dialog.h"
@@ -26,16 +24,16 @@ MessageBoxKind KindOf(unsigned type) {
   return MessageBoxKind::Information;
 }
 
-QMessageBox::Icon IconOf(MessageBoxKind kind) {
+detail::BoxIcon IconOf(MessageBoxKind kind) {
   switch (kind) {
     case MessageBoxKind::Error:
-      return QMessageBox::Critical;
+      return detail::BoxIcon::Error;
     case MessageBoxKind::Question:
-      return QMessageBox::Question;
+      return detail::BoxIcon::Question;
     case MessageBoxKind::Information:
       break;
   }
-  return QMessageBox::Information;
+  return detail::BoxIcon::Information;
 }
 
 QString Caption() {
@@ -44,40 +42,19 @@ QString Caption() {
                         : QCoreApplication::applicationName();
 }
 
-int Answer(int button) {
-  switch (button) {
-    case QMessageBox::Yes:
-      return IDYES;
-    case QMessageBox::No:
-      return IDNO;
-    case QMessageBox::Cancel:
-      return IDCANCEL;
-    default:
-      return IDOK;
-  }
-}
-
 int ShowOnScreen(std::string_view text, unsigned type) {
   const bool question = (type & 0xF) == MB_YESNOCANCEL;
   const CDialog* owner = ActiveDialog();
   QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
-  QMessageBox box(
-      IconOf(KindOf(type)), Caption(), detail::ToQString(text),
-      question ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok,
-      parent);
-  // Texts quote what the user typed; never read them as markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setFont(parent != nullptr ? parent->font() : detail::DialogFont({}, 8));
-  box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
-  box.setEscapeButton(question ? QMessageBox::Cancel : QMessageBox::Ok);
-  // Plain text buttons, as in a Windows message box.
-  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+  detail::UseDialogStyle();
+  detail::MessageBoxWindow box(parent, IconOf(KindOf(type)), question, Caption(),
+                               detail::ToQString(text));
   // The busy cursor belongs to the dialog behind; the box wants an answer.
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const int button = box.exec();
+  box.exec();
   if (busy) QApplication::restoreOverrideCursor();
-  return Answer(button);
+  return box.Answer();
 }
 
 }  // namespace
