@@ -114,16 +114,17 @@ Target Classify(const std::string& target) {
   return {.kind = TargetKind::kWrittenInPlace};
 }
 
-int ReportWriteError(const std::string& target, int error, std::ostream& err) {
+// Reports the failure; false, so that `return error == 0 || WriteFailed(...)` reads right.
+bool WriteFailed(const std::string& target, int error, std::ostream& err) {
   ReportFileError("cannot write", target, std::strerror(error), err);
-  return error;
+  return false;
 }
 
 // The list goes to a new file that is renamed over the target only once every
 // byte is on disk, so a failure at any point leaves the old file as it was.
 bool ReplaceFile(std::string_view list, const std::string& target, std::ostream& err) {
   TemporaryFile temporary(TemporaryTemplate(target));
-  if (temporary.fd() < 0) return ReportWriteError(target, temporary.error(), err) == 0;
+  if (temporary.fd() < 0) return WriteFailed(target, temporary.error(), err);
   CopyPermissions(temporary.fd(), target);
 
   int error = os::WriteAll(temporary.fd(), list);
@@ -131,17 +132,17 @@ bool ReplaceFile(std::string_view list, const std::string& target, std::ostream&
   if (error == 0 && ::fsync(temporary.fd()) != 0 && errno != EINVAL) error = errno;
   if (error == 0) error = temporary.Close();
   if (error == 0) error = temporary.RenameTo(target);
-  return error == 0 || ReportWriteError(target, error, err) == 0;
+  return error == 0 || WriteFailed(target, error, err);
 }
 
 // A device, a FIFO or a socket is written as it is, as cat would: nothing is
 // created, renamed or truncated.
 bool WriteInPlace(std::string_view list, const std::string& target, std::ostream& err) {
   os::FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return ReportWriteError(target, errno, err) == 0;
+  if (fd.get() < 0) return WriteFailed(target, errno, err);
   int error = os::WriteAll(fd.get(), list);
   if (error == 0 && !fd.Close()) error = errno;
-  return error == 0 || ReportWriteError(target, error, err) == 0;
+  return error == 0 || WriteFailed(target, error, err);
 }
 
 // Our own descriptor, at its own offset and in its own mode (an append of the
@@ -149,7 +150,7 @@ bool WriteInPlace(std::string_view list, const std::string& target, std::ostream
 bool WriteToDescriptor(std::string_view list, int fd, const std::string& target,
                        std::ostream& err) {
   const int error = os::WriteAll(fd, list);
-  return error == 0 || ReportWriteError(target, error, err) == 0;
+  return error == 0 || WriteFailed(target, error, err);
 }
 
 }  // namespace
@@ -202,9 +203,9 @@ bool WriteToFile(std::string_view list, const std::string& target, std::ostream&
     case TargetKind::kDescriptor:
       return WriteToDescriptor(list, kind.descriptor, target, err);
     case TargetKind::kDirectory:
-      return ReportWriteError(target, EISDIR, err) == 0;
+      return WriteFailed(target, EISDIR, err);
     case TargetKind::kUnusable:
-      return ReportWriteError(target, kind.error, err) == 0;
+      return WriteFailed(target, kind.error, err);
   }
   return false;
 }
