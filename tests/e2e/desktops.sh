@@ -6,6 +6,9 @@
 # holds dark text on a light ground, and the window is pixel for pixel the
 # one drawn without any theme, whose control rectangles the offscreen tests
 # check exactly (so nothing moves, is cut or overlaps).
+# Then desktop scaling: Xft.dpi 144 (as GNOME and KDE set it), QT_SCALE_FACTOR
+# 1.5 and 2, QT_FONT_DPI 144: the window grows by the factor, and the same
+# measurement holds at every control's scaled rectangle.
 # Paths: TAMBERLO_BIN (default: the dev build tree).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -86,5 +89,24 @@ for setup in "gtk3-Adwaita-dark QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
   differing=$(compare -metric AE "$E2E_TMP/plain.png" "$E2E_TMP/$name.png" null: 2>&1 || true)
   [ "$differing" = 0 ] || fail "$name: $differing pixels differ from the dialog without a theme"
   note "$name: every control dark on light, 0 pixels differ from plain"
+done
+
+plain_w=$WIN_W plain_h=$WIN_H
+# near ACTUAL EXPECTED: within two pixels.
+near() { (($1 - $2 <= 2 && $2 - $1 <= 2)); }
+for setup in "Xft.dpi-144 150 Xft.dpi=144" "QT_SCALE_FACTOR-1.5 150 QT_SCALE_FACTOR=1.5" \
+  "QT_SCALE_FACTOR-2 200 QT_SCALE_FACTOR=2" "QT_FONT_DPI-144 150 QT_FONT_DPI=144"; do
+  read -r name percent settings <<<"$setup"
+  if [[ $settings == Xft.dpi=* ]]; then
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	${settings#Xft.dpi=}"
+    settings=
+  fi
+  # shellcheck disable=SC2086 # the settings are words on purpose
+  shoot "$name" $settings
+  xprop -root -remove RESOURCE_MANAGER
+  near "$WIN_W" $((plain_w * percent / 100)) && near "$WIN_H" $((plain_h * percent / 100)) ||
+    fail "$name: ${WIN_W}x${WIN_H}, not $percent% of ${plain_w}x${plain_h}"
+  measure "$name"
+  note "$name: ${WIN_W}x${WIN_H} ($percent% of plain), every control dark on light"
 done
 echo "PASS"
