@@ -1,9 +1,9 @@
 #include "platforms/duplicate_filter.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
-#include "engine/text.h"
 #include "engine/utf8.h"
 
 namespace tamberlo::platforms {
@@ -18,9 +18,12 @@ std::uint64_t TagOf(std::size_t hash) {
   return static_cast<std::uint64_t>(hash >> (sizeof(std::size_t) * 8 - kTagBits)) & kTagMask;
 }
 
+// At most two thirds full: probe runs stay short, and a run's neighbours
+// mostly share its cache line.
+bool TooFull(std::size_t used, std::size_t slots) { return used * 3 > slots * 2; }
+
 std::size_t TableSizeFor(std::size_t lines) {
-  // At most half full, so probe runs stay short.
-  return std::bit_ceil(std::max<std::size_t>(16, lines * 2));
+  return std::bit_ceil(std::max<std::size_t>(16, lines + lines / 2 + 1));
 }
 
 }  // namespace
@@ -28,10 +31,22 @@ std::size_t TableSizeFor(std::size_t lines) {
 DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLines)
     : list_(list), slots_(TableSizeFor(expectedLines), 0) {}
 
-std::size_t DuplicateFilter::HashOf(Keyword keyword) {
+std::size_t DuplicateFilter::HashOfKeyword(Keyword keyword) {
   LowerCaseForTypos(keyword.text, lowered_);
   return std::hash<std::string_view>{}(lowered_) ^
          (static_cast<std::size_t>(keyword.matchType) * 0x9E3779B97F4A7C15u);
+}
+
+std::size_t DuplicateFilter::HashOf(std::string_view line) {
+  return HashOfKeyword(ParseKeywordLine(line));
+}
+
+void DuplicateFilter::Prefetch(std::size_t hash) const {
+#if defined(__GNUC__)
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+  static_cast<void>(hash);
+#endif
 }
 
 Keyword DuplicateFilter::KeywordAt(std::uint64_t slot) const {
@@ -41,19 +56,20 @@ Keyword DuplicateFilter::KeywordAt(std::uint64_t slot) const {
   return ParseKeywordLine(rest);
 }
 
-// `lowered_` holds the lower-cased text of `keyword`.
-bool DuplicateFilter::SameAsLowered(Keyword stored, Keyword keyword) {
+// Lower-casing keeps every character's length, so texts of other lengths
+// differ; equal ones are compared lower-cased.
+bool DuplicateFilter::Same(Keyword stored, Keyword keyword) {
   if (stored.matchType != keyword.matchType || stored.text.size() != keyword.text.size()) {
     return false;
   }
-  LowerCaseForTypos(stored.text, scratch_);
-  return scratch_ == lowered_;
+  LowerCaseForTypos(stored.text, storedLowered_);
+  LowerCaseForTypos(keyword.text, lowered_);
+  return storedLowered_ == lowered_;
 }
 
-bool DuplicateFilter::IsFirst(std::string_view line) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+bool DuplicateFilter::IsFirst(std::string_view line, std::size_t hash) {
+  if (TooFull(used_ + 1, slots_.size())) Grow();
   const Keyword keyword = ParseKeywordLine(line);
-  const std::size_t hash = HashOf(keyword);
   const std::uint64_t tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -64,7 +80,7 @@ bool DuplicateFilter::IsFirst(std::string_view line) {
       ++used_;
       return true;
     }
-    if ((slot & kTagMask) == tag && SameAsLowered(KeywordAt(slot), keyword)) return false;
+    if ((slot & kTagMask) == tag && Same(KeywordAt(slot), keyword)) return false;
   }
 }
 
@@ -74,7 +90,7 @@ void DuplicateFilter::Grow() {
   const std::size_t mask = slots_.size() - 1;
   for (const std::uint64_t slot : old) {
     if (slot == 0) continue;
-    std::size_t at = HashOf(KeywordAt(slot)) & mask;
+    std::size_t at = HashOfKeyword(KeywordAt(slot)) & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }

@@ -19,8 +19,9 @@ namespace tamberlo::platforms {
 //   "[hotel]", "\"hotel\""         ->  different
 //   "HÔTEL", "hôtel"               ->  the same
 //
-// It remembers a keyword by where its line starts in the list, 8 bytes a
-// slot, so the list must outlive the filter and stay unchanged.
+// It remembers a keyword by where its line starts in the list, in a table of
+// 8-byte slots at most two thirds full (8 to 16 bytes a line), so the list
+// must outlive the filter and stay unchanged.
 class DuplicateFilter {
  public:
   // `expectedLines` sizes the table so that it need not grow.
@@ -28,19 +29,27 @@ class DuplicateFilter {
 
   // True the first time a keyword is seen, false for every repeat. `line` is
   // a line of the list as ForEachLine gives it, trimmed or not.
-  bool IsFirst(std::string_view line);
+  bool IsFirst(std::string_view line) { return IsFirst(line, HashOf(line)); }
+
+  // The same in two steps, for a caller that looks a few lines ahead: the
+  // table is far larger than any cache, so asking for a line's slot while
+  // earlier lines are decided hides most of the wait for memory.
+  //   hash = HashOf(line); Prefetch(hash); ... IsFirst(line, hash)
+  std::size_t HashOf(std::string_view line);
+  void Prefetch(std::size_t hash) const;
+  bool IsFirst(std::string_view line, std::size_t hash);
 
  private:
-  std::size_t HashOf(Keyword keyword);
+  std::size_t HashOfKeyword(Keyword keyword);
   Keyword KeywordAt(std::uint64_t slot) const;
-  bool SameAsLowered(Keyword stored, Keyword keyword);
+  bool Same(Keyword stored, Keyword keyword);
   void Grow();
 
   std::string_view list_;
   std::vector<std::uint64_t> slots_;  // 0 empty, else (line offset + 1) << 16 | tag
   std::size_t used_ = 0;
-  std::string lowered_;  // the lower-cased text of the keyword being looked up
-  std::string scratch_;
+  std::string lowered_;  // scratch for lower-cased texts
+  std::string storedLowered_;
 };
 
 }  // namespace tamberlo::platforms

@@ -1,6 +1,7 @@
 #include "platforms/export.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
 
@@ -51,7 +52,7 @@ class Exporter {
            std::string* rejected)
       : options_(options),
         target_(TargetPlatform(options)),
-        names_{options.campaign, options.adGroup},
+        nameFields_(CsvNameFields({options.campaign, options.adGroup})),
         out_(out),
         rejected_(rejected) {
     const std::size_t lines = CountLines(list);
@@ -68,19 +69,51 @@ class Exporter {
     if (rejected_ != nullptr) rejected_->append("Keyword\tMatch Type\tReason\n");
   }
 
+  // With repeats to find, a line waits here while the next few are read, so
+  // that its slot in the table has arrived from memory when it is decided.
   void Take(std::string_view line) {
-    const Keyword keyword = ParseKeywordLine(line);
-    if (const auto reason = ReasonToDrop(line, keyword)) {
-      Drop(keyword, *reason);
-    } else {
-      Write(keyword);
+    if (!duplicates_) {
+      Decide({line, 0});
+      return;
+    }
+    const Pending next{line, duplicates_->HashOf(line)};
+    duplicates_->Prefetch(next.hash);
+    if (pendingCount_ < kLookahead) {
+      pending_[(pendingStart_ + pendingCount_++) % kLookahead] = next;
+      return;
+    }
+    Decide(pending_[pendingStart_]);
+    pending_[pendingStart_] = next;
+    pendingStart_ = (pendingStart_ + 1) % kLookahead;
+  }
+
+  void Finish() {
+    for (; pendingCount_ > 0; --pendingCount_) {
+      Decide(pending_[pendingStart_]);
+      pendingStart_ = (pendingStart_ + 1) % kLookahead;
     }
   }
 
   const ExportResult& result() const { return result_; }
 
  private:
-  std::optional<DropReason> ReasonToDrop(std::string_view line, Keyword keyword) {
+  struct Pending {
+    std::string_view line;
+    std::size_t hash = 0;
+  };
+  // Enough lines ahead to cover a trip to memory, few enough to stay in cache.
+  static constexpr std::size_t kLookahead = 16;
+
+  void Decide(Pending pending) {
+    const Keyword keyword = ParseKeywordLine(pending.line);
+    if (const auto reason = ReasonToDrop(pending, keyword)) {
+      Drop(keyword, *reason);
+    } else {
+      Write(keyword);
+    }
+  }
+
+  std::optional<DropReason> ReasonToDrop(Pending pending, Keyword keyword) {
     if (options_.check) {
       if (const auto reason = ReasonFor(CheckKeyword(keyword.text, *options_.check))) {
         return reason;
@@ -91,7 +124,9 @@ class Exporter {
       return DropReason::BroadNegative;
     }
     // Last, so the filter remembers only keywords that are written.
-    if (duplicates_ && !duplicates_->IsFirst(line)) return DropReason::Duplicate;
+    if (duplicates_ && !duplicates_->IsFirst(pending.line, pending.hash)) {
+      return DropReason::Duplicate;
+    }
     return std::nullopt;
   }
 
@@ -102,10 +137,10 @@ class Exporter {
         AppendListLine(out_, keyword, options_.negative);
         break;
       case ExportFormat::GoogleAdsEditor:
-        AppendGoogleAdsEditorRow(out_, names_, keyword, options_.negative, options_.lineEnd);
+        AppendGoogleAdsEditorRow(out_, nameFields_, keyword, options_.negative, options_.lineEnd);
         break;
       case ExportFormat::MicrosoftAdvertising:
-        AppendMicrosoftBulkRow(out_, names_, keyword, options_.negative, options_.lineEnd);
+        AppendMicrosoftBulkRow(out_, nameFields_, keyword, options_.negative, options_.lineEnd);
         break;
     }
     ++result_.written;
@@ -128,10 +163,13 @@ class Exporter {
 
   const ExportOptions& options_;
   const std::optional<Platform> target_;
-  const AdGroupNames names_;
+  const std::string nameFields_;
   std::string& out_;
   std::string* rejected_;
   std::optional<DuplicateFilter> duplicates_;
+  std::array<Pending, kLookahead> pending_{};
+  std::size_t pendingStart_ = 0;
+  std::size_t pendingCount_ = 0;
   ExportResult result_;
 };
 
@@ -176,6 +214,7 @@ ExportResult ExportList(std::string_view list, const ExportOptions& options, std
   Exporter exporter(list, options, out, rejected);
   exporter.Begin();
   ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
+  exporter.Finish();
   return exporter.result();
 }
 

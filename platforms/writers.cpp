@@ -1,12 +1,15 @@
 #include "platforms/writers.h"
 
+#include <algorithm>
+
 namespace tamberlo::platforms {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool NeedsCsvQuotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 std::string_view GoogleCriterionType(MatchType type, bool negative) {
@@ -52,16 +55,21 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out.append(field).push_back('"');
 }
 
+std::string CsvNameFields(AdGroupNames names) {
+  std::string fields;
+  AppendCsvField(fields, names.campaign);
+  fields.push_back(',');
+  AppendCsvField(fields, names.adGroup);
+  return fields;
+}
+
 void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd) {
   out.append("Campaign,Ad group,Keyword,Criterion Type").append(lineEnd);
 }
 
-void AppendGoogleAdsEditorRow(std::string& out, AdGroupNames names, Keyword keyword, bool negative,
-                              std::string_view lineEnd) {
-  AppendCsvField(out, names.campaign);
-  out.push_back(',');
-  AppendCsvField(out, names.adGroup);
-  out.push_back(',');
+void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
+                              bool negative, std::string_view lineEnd) {
+  out.append(nameFields).push_back(',');
   AppendCsvField(out, keyword.text);
   out.push_back(',');
   out.append(GoogleCriterionType(keyword.matchType, negative)).append(lineEnd);
@@ -77,13 +85,10 @@ void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd) {
       .append(lineEnd);
 }
 
-void AppendMicrosoftBulkRow(std::string& out, AdGroupNames names, Keyword keyword, bool negative,
-                            std::string_view lineEnd) {
+void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
+                            bool negative, std::string_view lineEnd) {
   out.append(negative ? "Ad Group Negative Keyword" : "Keyword").append(",Active,,,");
-  AppendCsvField(out, names.campaign);
-  out.push_back(',');
-  AppendCsvField(out, names.adGroup);
-  out.append(",,,");
+  out.append(nameFields).append(",,,");
   AppendCsvField(out, keyword.text);
   out.push_back(',');
   out.append(MatchTypeName(keyword.matchType)).append(",,").append(lineEnd);

@@ -27,12 +27,17 @@ void AppendListLine(std::string& out, Keyword keyword, bool negative);
 //   "a,b"  ->  "\"a,b\""       "say \"hi\""  ->  "\"say \"\"hi\"\"\""
 void AppendCsvField(std::string& out, std::string_view field);
 
+// The campaign and ad group as the two CSV fields every row of a file
+// repeats, made once per file.
+//   {"Hotels", "Boston, MA"}  ->  "Hotels,\"Boston, MA\""
+std::string CsvNameFields(AdGroupNames names);
+
 // Google Ads Editor: UTF-8 without a byte order mark.
 //   Campaign,Ad group,Keyword,Criterion Type
 //   Hotels,Boston,cheap hotels,Negative Phrase
 void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd);
-void AppendGoogleAdsEditorRow(std::string& out, AdGroupNames names, Keyword keyword, bool negative,
-                              std::string_view lineEnd);
+void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
+                              bool negative, std::string_view lineEnd);
 
 // Microsoft Advertising bulk file: a byte order mark (the platform needs it to
 // read UTF-8), the header, the Format Version record, then the keywords.
@@ -40,7 +45,7 @@ void AppendGoogleAdsEditorRow(std::string& out, AdGroupNames names, Keyword keyw
 //   Format Version,,,,,,,,,,,6.0
 //   Keyword,Active,,,Hotels,Boston,,,cheap hotels,Phrase,,
 void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd);
-void AppendMicrosoftBulkRow(std::string& out, AdGroupNames names, Keyword keyword, bool negative,
-                            std::string_view lineEnd);
+void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
+                            bool negative, std::string_view lineEnd);
 
 }  // namespace tamberlo::platforms
