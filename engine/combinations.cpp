@@ -126,14 +126,12 @@ Combinations::Combinations(std::span<const std::string> keywords,
                   });
   baseLines_ = size_.lines;
   matches_.reserve(substitutions_.size() * baseLines_);
-  finders_.reserve(substitutions_.size());
   for (const Substitution& substitution : substitutions_) {
     if (ChangesNothing(substitution)) {
-      finders_.emplace_back(std::string_view());
       matches_.insert(matches_.end(), baseLines_, 0);
       continue;
     }
-    const Finder& finder = finders_.emplace_back(substitution.from);
+    const Finder finder(substitution.from);
     ForEachBaseLine(
         keywords_, affixWords_, mode_,
         [&](std::string_view first, std::string_view separator, std::string_view second) {
@@ -156,21 +154,20 @@ void Combinations::AppendTo(std::string& out) const {
       });
   std::string candidate;
   auto matches = matches_.begin();
-  auto finder = finders_.begin();
   for (const Substitution& substitution : substitutions_) {
     if (ChangesNothing(substitution)) {
       matches += static_cast<std::ptrdiff_t>(baseLines_);
-      ++finder;
       continue;
     }
+    // Built again rather than kept: one table at a time, not one per substitution.
+    const Finder finder(substitution.from);
     ForEachBaseLine(
         keywords_, affixWords_, mode_,
         [&](std::string_view first, std::string_view separator, std::string_view second) {
           if (*matches++ == 0) return;
           candidate.assign(first).append(separator).append(second).append(kLineEnd);
-          AppendReplaced(candidate, *finder, substitution.from, substitution.to, out);
+          AppendReplaced(candidate, finder, substitution.from, substitution.to, out);
         });
-    ++finder;
   }
 }
 

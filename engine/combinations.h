@@ -71,7 +71,6 @@ class Combinations {
   std::span<const Substitution> substitutions_;
   AffixMode mode_;
   std::size_t baseLines_ = 0;
-  std::vector<detail::Finder> finders_;  // one per substitution
   // Per substitution, then per base line: how many times it matches.
   std::vector<std::uint32_t> matches_;
   TextSize size_;

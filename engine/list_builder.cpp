@@ -1,10 +1,11 @@
 #include "engine/list_builder.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-#include "engine/block_writer.h"
 #include "engine/combinations.h"
 #include "engine/input_parsing.h"
 #include "engine/messages.h"
@@ -34,59 +35,109 @@ std::size_t BlockCount(bool quoted, bool bracketed) {
   return static_cast<std::size_t>(quoted) + static_cast<std::size_t>(bracketed);
 }
 
+// The first LF in [from, end), or `end`: eight bytes a step, since the plain
+// list holds millions of short lines and a library call per line costs more
+// than the scan.
+const char* FindLineFeed(const char* from, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  while (end - from >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from, sizeof word);
+    word ^= kOnes * '\n';
+    // The lowest byte flagged is the first zero byte, that is the first LF.
+    const std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
+    if (zeros != 0) return from + std::countr_zero(zeros) / 8;
+    from += 8;
+  }
+  while (from < end && *from != '\n') ++from;
+  return from;
+}
+
 // The end of the line that starts at `from`: its CR LF, or `end` when none
 // follows. A bare LF belongs to its line.
 const char* FindLineEnd(const char* from, const char* end) {
   for (const char* search = from; search < end;) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(search, '\n', static_cast<std::size_t>(end - search)));
-    if (lf == nullptr) break;
+    const char* lf = FindLineFeed(search, end);
+    if (lf == end) break;
     if (lf > from && lf[-1] == '\r') return lf - 1;
     search = lf + 1;
   }
   return end;
 }
 
-// Appends one decorated block of the first `listSize` bytes of `out` itself,
-// never writing the character that is dropped, so a result reserved at its
-// exact size never grows. The list is read through offsets, as the string
-// may move if the reserve was short.
-void AppendDecoratedBlock(std::size_t listStart, std::size_t listSize, char open, char close,
-                          std::string& out) {
-  BlockWriter writer(out);
-  std::size_t from = listStart;
-  const std::size_t listEnd = listStart + listSize;
-  while (from < listEnd) {
-    const char* line = writer.data() + from;
-    const char* lineEnd = FindLineEnd(line, writer.data() + listEnd);
-    const auto length = static_cast<std::size_t>(lineEnd - line);
-    if (from + length == listEnd) {
-      // The last line has no CR LF: its last character is the one dropped.
-      char* to = writer.Room(length);
-      to[0] = open;
-      std::memcpy(to + 1, writer.data() + from, length - 1);
-      writer.Commit(length);
-      break;
-    }
-    char* to = writer.Room(length + 4);
-    line = writer.data() + from;
-    to[0] = open;
-    std::memcpy(to + 1, line, length);
-    to[length + 1] = close;
-    to[length + 2] = '\r';
-    to[length + 3] = '\n';
-    writer.Commit(length + 4);
-    from += length + kLineEnd.size();
+// Copies `size` bytes. Lines are short and there are millions of them, so
+// when both sides have room to spare it copies whole words, running on past
+// the line into bytes that are read but not used, or written and later
+// overwritten, instead of calling the library once per line.
+void CopyLine(char* to, const char* toLimit, const char* from, const char* fromLimit,
+              std::size_t size) {
+  if (static_cast<std::size_t>(toLimit - to) < size + 8 ||
+      static_cast<std::size_t>(fromLimit - from) < size + 8) {
+    std::memcpy(to, from, size);
+    return;
   }
-  writer.Finish();
+  for (std::size_t i = 0; i < size; i += 8) std::memcpy(to + i, from + i, 8);
 }
 
-// The quoted block, then the bracketed one, made from the plain list that
-// `out` holds from `listStart` on.
-void AppendMatchTypes(std::size_t listStart, bool quoted, bool bracketed, std::string& out) {
-  const std::size_t listSize = out.size() - listStart;
-  if (quoted) AppendDecoratedBlock(listStart, listSize, '"', '"', out);
-  if (bracketed) AppendDecoratedBlock(listStart, listSize, '[', ']', out);
+// Writes one line of a block at `to`: open, the line, and, unless it is the
+// last line (which has no CR LF), close and CR LF; returns the end. `limit`
+// is the end of the block and `listEnd` the end of the plain list.
+char* WriteDecoratedLine(char* to, const char* limit, std::string_view line, const char* listEnd,
+                         bool last, char open, char close) {
+  *to++ = open;
+  if (last) {
+    // The last character is the one dropped.
+    std::memcpy(to, line.data(), line.size() - 1);
+    return to + line.size() - 1;
+  }
+  CopyLine(to, limit, line.data(), listEnd, line.size());
+  to += line.size();
+  *to++ = close;
+  *to++ = '\r';
+  *to++ = '\n';
+  return to;
+}
+
+// Writes both blocks of the plain list that `out` holds, in one pass over it:
+// the quoted block and the bracketed one side by side, each at its own place,
+// known up front from the list's size and line ends. False, with `out` cut
+// back to the plain list, when `list` does not describe the list, which only
+// a miscount could cause: each block must end exactly where the next starts.
+bool WriteMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& out) {
+  const std::size_t blockSize = DecoratedBlockSize(list);
+  out.resize(list.bytes + BlockCount(quoted, bracketed) * blockSize);
+  const char* from = out.data();
+  const char* const end = out.data() + list.bytes;
+  char* quotes = out.data() + list.bytes;
+  char* const quotesEnd = quoted ? quotes + blockSize : quotes;
+  char* brackets = quotesEnd;
+  char* const bracketsEnd = bracketed ? brackets + blockSize : brackets;
+  while (from < end) {
+    const char* lineEnd = FindLineEnd(from, end);
+    const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
+    const bool last = lineEnd == end;
+    const std::size_t decorated = line.size() + (last ? 0 : 4);
+    if (quoted) {
+      if (static_cast<std::size_t>(quotesEnd - quotes) < decorated) break;
+      quotes = WriteDecoratedLine(quotes, quotesEnd, line, end, last, '"', '"');
+    }
+    if (bracketed) {
+      if (static_cast<std::size_t>(bracketsEnd - brackets) < decorated) break;
+      brackets = WriteDecoratedLine(brackets, bracketsEnd, line, end, last, '[', ']');
+    }
+    from = last ? end : lineEnd + kLineEnd.size();
+  }
+  if (from == end && quotes == quotesEnd && brackets == bracketsEnd) return true;
+  out.resize(list.bytes);
+  return false;
+}
+
+void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& out) {
+  if (BlockCount(quoted, bracketed) == 0 || list.bytes == 0) return;
+  if (WriteMatchTypes(list, quoted, bracketed, out)) return;
+  list.lines = CountLineEnds(std::string_view(out).substr(0, list.bytes));
+  WriteMatchTypes(list, quoted, bracketed, out);
 }
 
 // The one reserve of a build: the plain list (working list and typo lines)
@@ -111,26 +162,29 @@ std::string WorkingList(const Combinations& combinations) {
 
 // The plain list into `result`: the working list, then the lines of the typo
 // pass that the options choose (all typos win over common typos). Each pass
-// sees the whole working list.
-void AppendPlainList(const ListRequest& request, const Combinations& combinations,
-                     std::string& result, MessageSink& sink) {
+// sees the whole working list. Returns the plain list's size.
+TextSize AppendPlainList(const ListRequest& request, const Combinations& combinations,
+                         std::string& result, MessageSink& sink) {
   if (request.allTypos) {
     const std::string working = WorkingList(combinations);
     const AllTyposPass typos(working);
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
     result.append(working);
-    typos.AppendTo(result);
-  } else if (request.commonTypos) {
+    return combinations.Size() + typos.AppendTo(result);
+  }
+  if (request.commonTypos) {
     const std::string working = WorkingList(combinations);
     const std::string dictionary = ReadMisspellingsDictionary(request.programDirectory, sink);
     const MisspellingPass typos(working, dictionary);
-    ReserveResult(request, combinations.Size() + typos.Size(), result);
+    const TextSize plain = combinations.Size() + typos.Size();
+    ReserveResult(request, plain, result);
     result.append(working);
     typos.AppendTo(result);
-  } else {
-    ReserveResult(request, combinations.Size(), result);
-    combinations.AppendTo(result);
+    return plain;
   }
+  ReserveResult(request, combinations.Size(), result);
+  combinations.AppendTo(result);
+  return combinations.Size();
 }
 
 BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
@@ -146,8 +200,8 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
 
   std::string result;
-  AppendPlainList(request, combinations, result, sink);
-  AppendMatchTypes(0, request.quoted, request.bracketed, result);
+  const TextSize plain = AppendPlainList(request, combinations, result, sink);
+  AppendMatchTypes(plain, request.quoted, request.bracketed, result);
   result.resize(TrimRight(result).size());
   return {true, std::move(result)};
 }
@@ -173,7 +227,7 @@ std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool b
   std::string blocks;
   blocks.reserve(workingList.size() + BlockCount(quoted, bracketed) * DecoratedBlockSize(list));
   blocks.append(workingList);
-  AppendMatchTypes(0, quoted, bracketed, blocks);
+  AppendMatchTypes(list, quoted, bracketed, blocks);
   blocks.erase(0, workingList.size());
   return blocks;
 }
