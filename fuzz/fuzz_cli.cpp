@@ -1,7 +1,8 @@
 // tamberlo-cli's argument and input handling through the in-process run():
 // any arguments, any standard input, any input files. Besides not crashing,
 // a run must keep the exit-status contract: 1 and 2 write nothing, neither
-// to standard output nor into the directory.
+// to standard output nor into the directory; and with --lf added, standard
+// output ends with a line end.
 //
 // Input fields, separated by 0x1F: the arguments (one per line), standard
 // input, then the bytes of "k.txt", "a.txt", "s.txt" and "Misspellings.text";
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -88,6 +90,27 @@ class WorkingDirectory {
   char previous_[4096] = {};
 };
 
+// The same run with --lf added: whatever else was asked, what reaches
+// standard output is a Unix text file, its last line ended too.
+void CheckLfEndsTheLastLine(const std::vector<std::string>& args,
+                            const std::vector<std::string_view>& fields, const std::string& out) {
+  // After "--" an added --lf would be an argument, not an option; getopt
+  // sees each argument up to its first NUL.
+  const auto endsOptions = [](const std::string& arg) {
+    return std::string_view(arg.c_str()) == "--";
+  };
+  if (out.empty() || std::any_of(args.begin(), args.end(), endsOptions)) return;
+  std::vector<std::string> withLf = args;
+  withLf.emplace_back("--lf");
+  std::istringstream in(std::string(tamberlo::fuzzing::FieldOr(fields, 1)));
+  std::ostringstream lfOut;
+  std::ostringstream err;
+  const WorkingDirectory inside(Scratch().path());
+  const int status = tamberlo::cli::run(withLf, in, lfOut, err);
+  TAMBERLO_FUZZ_CHECK(status == tamberlo::cli::kExitCreated);
+  TAMBERLO_FUZZ_CHECK(!lfOut.str().empty() && lfOut.str().back() == '\n');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -133,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TAMBERLO_FUZZ_CHECK(changed <= 1);
     TAMBERLO_FUZZ_CHECK(after.size() <= before.size() + 1);
+    CheckLfEndsTheLastLine(args, fields, out.str());
   }
   return 0;
 }
