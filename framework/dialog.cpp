@@ -198,9 +198,10 @@ void PlaceControl(const ControlTemplate& control, DialogBaseUnits units, QWidget
   const PixelRect rect = MapDialogRect(control.rect, units);
   int width = rect.width;
   int height = rect.height;
-  // A drop-down's template height includes its open list; closed, it is as
-  // tall as its text needs.
-  if (control.kind == ControlKind::ComboBox) height = std::min(height, widget.sizeHint().height());
+  // A drop-down's template height includes its open list. Closed, it is a
+  // line and a half of the font high, so its text sits level with a label
+  // two units below its top, as the template places "Prefix/Append".
+  if (control.kind == ControlKind::ComboBox) height = std::min(height, units.height * 3 / 2);
   // Liberation Sans sets these labels a little wider than the old dialog face
   // did; let a label run on to the right rather than cut its last word.
   if (control.kind == ControlKind::CheckBox || control.kind == ControlKind::Static) {

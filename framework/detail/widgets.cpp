@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTextDocument>
 #include <cstdlib>
 #include <filesystem>
@@ -74,9 +77,29 @@ QIcon IconFor(IconId icon) {
   return result;
 }
 
+namespace {
+
+// Fusion with a tab row half a line lower than its own, so that the editor
+// the template puts below the row clears it by as much as it clears the tab
+// control's other sides.
+class DialogStyle final : public QProxyStyle {
+ public:
+  DialogStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TabBarTabVSpace && widget != nullptr) {
+      return QFontMetrics(widget->font()).height() / 2;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
+
 void UseDialogStyle() {
-  if (QApplication::style()->name() != QLatin1String("fusion")) {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+  if (dynamic_cast<DialogStyle*>(QApplication::style()) == nullptr) {
+    QApplication::setStyle(new DialogStyle);  // the application owns it
   }
 }
 

@@ -284,6 +284,25 @@ class DialogStartTest : public QObject {
     }
   }
 
+  void theEditorClearsTheTabRowAndTheLabelSitsLevelWithTheDropDown() {
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    FIND_WIDGET(editor, QPlainTextEdit, h, "editText");
+    FIND_WIDGET(mode, QComboBox, h, "affixModeCombo");
+    FIND_WIDGET(label, QLabel, h, "affixModeLabel");
+    // The gap above the editor, below the tab row, is the one on its left.
+    const int rowBottom = tabs->y() + tabs->tabBar()->geometry().bottom();
+    const int gapAbove = editor->y() - rowBottom;
+    const int gapLeft = editor->x() - tabs->x();
+    QVERIFY2(std::abs(gapAbove - gapLeft) <= 1,
+             qPrintable(QStringLiteral("%1 px above, %2 px left").arg(gapAbove).arg(gapLeft)));
+    // A top-aligned label's line and the drop-down's centred text, middle to middle.
+    const int labelMiddle = label->y() + QFontMetrics(label->font()).height() / 2;
+    const int modeMiddle = mode->y() + mode->height() / 2;
+    QVERIFY2(std::abs(labelMiddle - modeMiddle) <= 1,
+             qPrintable(QStringLiteral("label %1, drop-down %2").arg(labelMiddle).arg(modeMiddle)));
+  }
+
   void tabMovesFocusInTemplateOrder() {
     DialogHarness& h = *m_harness;
     QWidget* window = h.Window();
