@@ -338,6 +338,22 @@ TEST(CliContract, FailedWriteToStandardOutputIsAnError) {
   EXPECT_TRUE(err.str().starts_with("tamberlo-cli: cannot write to standard output")) << err.str();
 }
 
+// A stream that fails on reading, as a disk that reports EIO does.
+class UnreadableBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+};
+
+TEST(CliContract, ReadErrorOnStandardInputIsAnInputError) {
+  UnreadableBuffer buffer;
+  std::istream in(&buffer);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(cli::run({"tamberlo-cli", "--keywords", "-"}, in, out, err), cli::kExitError);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "tamberlo-cli: cannot read standard input: Input/output error\n");
+}
+
 // The list file appears only once complete, with the permissions a normal
 // new file gets, and nothing else is ever left beside it.
 class CliOutputFile : public ::testing::Test {
