@@ -201,6 +201,25 @@ class DialogExportTest : public QObject {
     QCOMPARE(ReadFile(path), DialogHarness::ClipboardBytes());
   }
 
+  // The keyword list has no platform of its own; its rules are Google Ads',
+  // which refuse the comma that Microsoft Advertising would take.
+  void keywordListIsCheckedForGoogleAdsAndCanBeNegative() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("Hotel\ncheap, hotel"));
+    h.Click("bracketedCheck");
+    const QString path = m_files.filePath(QStringLiteral("negatives.txt"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) {
+      Click(dialog, "removeRejectedCheck");
+      Click(dialog, "negativeCheck");
+      Click(dialog, "saveButton");
+    });
+    QCOMPARE(ReadFile(path), std::string("-Hotel\r\n-[Hotel]"));
+    QCOMPARE(h.Boxes().Shown().at(0).text, "2 keywords written to " + path.toStdString() +
+                                               "\n\nRemoved 2 keywords: character not accepted");
+  }
+
   void remembersFormatNamesAndFolderOnly() {
     DialogHarness& h = *m_harness;
     h.PasteIntoEditor(QStringLiteral("a"));
