@@ -54,26 +54,30 @@ using Names = std::vector<std::string>;
 
 TEST(CliBinary, ExitStatusesAndStandardStreams) {
   struct Row {
-    const char* script;
-    int exitCode;
-    std::string out;
-    std::string err;
+    const char* script = "";
+    int exitCode = 0;
+    std::string out = {};
+    std::string err = {};
   };
   for (const Row& row : {
-           Row{"printf 'a\\nb\\n' | \"$CLI\" --keywords - --lf", 0, "a\nb\n", ""},
-           Row{"printf 'a\\r\\n' | \"$CLI\" --keywords - --quoted", 0, "a\r\n\"a\"", ""},
-           Row{"printf ' \\n' | \"$CLI\" --keywords -", 1, "",
-               std::string(kNoKeywordsMessage) + "\n"},
-           Row{"\"$CLI\" --keywords", 2, "",
-               "tamberlo-cli: option '--keywords' needs a value\n"
-               "Try 'tamberlo-cli --help' for more information.\n"},
-           Row{"\"$CLI\" --version", 0, "tamberlo-cli 1.0.0.1\n", ""},
-           Row{"printf a | \"$CLI\" --keywords - >/dev/full", 2, "",
-               "tamberlo-cli: cannot write to standard output: No space left on "
-               "device\n"},
-           Row{"\"$CLI\" --help >/dev/full", 2, "",
-               "tamberlo-cli: cannot write to standard output: No space left on "
-               "device\n"},
+           Row{.script = "printf 'a\\nb\\n' | \"$CLI\" --keywords - --lf", .out = "a\nb\n"},
+           Row{.script = "printf 'a\\r\\n' | \"$CLI\" --keywords - --quoted", .out = "a\r\n\"a\""},
+           Row{.script = "printf ' \\n' | \"$CLI\" --keywords -",
+           .exitCode = 1,
+           .err = std::string(kNoKeywordsMessage) + "\n"},
+           Row{.script = "\"$CLI\" --keywords",
+           .exitCode = 2,
+           .err = "tamberlo-cli: option '--keywords' needs a value\n"
+                  "Try 'tamberlo-cli --help' for more information.\n"},
+           Row{.script = "\"$CLI\" --version", .out = "tamberlo-cli 1.0.0.1\n"},
+           Row{.script = "printf a | \"$CLI\" --keywords - >/dev/full",
+           .exitCode = 2,
+           .err = "tamberlo-cli: cannot write to standard output: No space left on "
+                  "device\n"},
+           Row{.script = "\"$CLI\" --help >/dev/full",
+           .exitCode = 2,
+           .err = "tamberlo-cli: cannot write to standard output: No space left on "
+                  "device\n"},
        }) {
     SCOPED_TRACE(row.script);
     const TempDir dir;

@@ -411,12 +411,12 @@ TEST_F(CliOutputFile, StoppedOrFailedBuildLeavesTheOldFile) {
   dir_.Write("list.txt", "old");
   dir_.Write("blank.txt", "\n\n");
   struct Row {
-    const char* name;
-    std::string keywords;
-    int exitCode;
+    const char* name = "";
+    std::string keywords = {};
+    int exitCode = 0;
   };
-  for (const Row& row :
-       {Row{"stopped build", "{dir}/blank.txt", 1}, Row{"input error", "{dir}/none.txt", 2}}) {
+  for (const Row& row : {Row{.name = "stopped build", .keywords = "{dir}/blank.txt", .exitCode = 1},
+                         Row{.name = "input error", .keywords = "{dir}/none.txt", .exitCode = 2}}) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Run({}, row.keywords).exitCode, row.exitCode);
     EXPECT_EQ(ReadBytes(List()), "old");
