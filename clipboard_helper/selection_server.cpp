@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/latin1.h"
+
 namespace tamberlo::clipboard_helper {
 
 namespace {
@@ -262,9 +264,9 @@ std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
     offset += chunk.size();
     return chunk;
   }
-  const std::size_t end = detail::Latin1ChunkEnd(text, offset, chunk_size_);
+  const std::size_t end = os::Latin1ChunkEnd(text, offset, chunk_size_);
   latin1_chunk_.clear();
-  detail::AppendLatin1(text.substr(offset, end - offset), latin1_chunk_);
+  os::AppendLatin1(text.substr(offset, end - offset), latin1_chunk_);
   offset = end;
   return latin1_chunk_;
 }
@@ -323,51 +325,5 @@ void SelectionServer::WatchRequestor(xcb_window_t requestor, bool watch) {
   const std::uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
   xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
 }
-
-namespace detail {
-
-std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max) {
-  constexpr std::size_t kLongestSequence = 4;
-  const std::size_t limit = std::min(utf8.size(), from + max);
-  std::size_t end = limit;
-  auto continues = [&](std::size_t at) {
-    return (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
-  };
-  while (end < utf8.size() && end > from && limit - end < kLongestSequence - 1 && continues(end)) {
-    --end;
-  }
-  return end > from && (end == utf8.size() || !continues(end)) ? end : limit;
-}
-
-void AppendLatin1(std::string_view utf8, std::string& out) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                         : lead >= 0xE0                 ? 3
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                        : 0;
-    if (lead >= 0xF5) length = 0;
-    std::uint32_t code = length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    std::size_t taken = 1;
-    while (length > 0 && taken < length && i + taken < utf8.size()) {
-      const auto next = static_cast<unsigned char>(utf8[i + taken]);
-      if ((next & 0xC0) != 0x80) break;
-      code = (code << 6) | (next & 0x3Fu);
-      ++taken;
-    }
-    const bool complete = length > 0 && taken == length;
-    // Only two-byte sequences can land in Latin-1; longer ones (overlong forms included) cannot.
-    out.push_back(complete && length == 2 && code <= 0xFF ? static_cast<char>(code) : '?');
-    i += complete ? length : std::max<std::size_t>(taken, 1);
-  }
-}
-
-}  // namespace detail
 
 }  // namespace tamberlo::clipboard_helper

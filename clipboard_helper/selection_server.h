@@ -92,13 +92,4 @@ class SelectionServer {
   std::map<TransferKey, Transfer> transfers_;
 };
 
-namespace detail {
-// UTF-8 to Latin-1 for the STRING target, appended to `out`: code points above
-// U+00FF and malformed bytes become '?'. ‹caf\xC3\xA9 \xE2\x82\xAC› -> ‹caf\xE9 ?›.
-void AppendLatin1(std::string_view utf8, std::string& out);
-// Where a chunk of at most `max` bytes of `utf8` from `from` on ends without
-// cutting a UTF-8 sequence in two, so chunks convert as the whole text would.
-std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max);
-}  // namespace detail
-
 }  // namespace tamberlo::clipboard_helper

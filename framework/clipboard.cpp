@@ -1,10 +1,26 @@
 #include "framework/clipboard.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
 #include <new>
+#include <utility>
+#include <vector>
+
+#include "os/latin1.h"
 
 namespace tamberlo::framework {
 
@@ -51,10 +67,179 @@ const TextMimeData* OurMimeData() {
   return dynamic_cast<const TextMimeData*>(clipboard->mimeData());
 }
 
+// The text requests of X11 for our list, answered here from its one buffer:
+// Qt would answer STRING and TEXT through a whole UTF-16 copy and a whole
+// Latin-1 copy, and its INCR transfers would read a buffer that a new Create
+// List may already have freed. Each transfer holds the text it sends.
+// TARGETS, TIMESTAMP and MULTIPLE stay with Qt.
+class TextRequestServer final : public QAbstractNativeEventFilter {
+ public:
+  static void EnsureInstalled() {
+    static TextRequestServer* server = Install();
+    (void)server;
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+      case XCB_SELECTION_REQUEST:
+        return OnSelectionRequest(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
+      case XCB_PROPERTY_NOTIFY: {
+        const auto& notify = *reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify.state == XCB_PROPERTY_DELETE) OnPropertyDeleted(notify.window, notify.atom);
+        return false;  // Qt's own transfers watch these too
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+  // A reader that leaves a transfer untouched this long is dropped, and with
+  // it the list it held.
+  static constexpr auto kStall = std::chrono::seconds(30);
+
+  struct Transfer {
+    std::shared_ptr<const std::string> text;
+    xcb_atom_t type;
+    bool latin1;
+    std::size_t offset;
+    Clock::time_point lastActivity;
+  };
+  using TransferKey = std::pair<xcb_window_t, xcb_atom_t>;
+
+  static TextRequestServer* Install() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
+    auto* server = new TextRequestServer(x11->connection());
+    qGuiApp->installNativeEventFilter(server);
+    return server;
+  }
+
+  explicit TextRequestServer(xcb_connection_t* conn) : conn_(conn) {
+    clipboard_ = Intern("CLIPBOARD");
+    incr_ = Intern("INCR");
+    utf8String_ = Intern("UTF8_STRING");
+    textAtom_ = Intern("TEXT");
+    plainUtf8_ = Intern("text/plain;charset=utf-8");
+    plain_ = Intern("text/plain");
+    const std::size_t maxRequest = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
+    chunkSize_ = std::min(kMaxChunk, maxRequest > 1024 ? maxRequest - 512 : maxRequest / 2);
+    QObject::connect(&stallCheck_, &QTimer::timeout, [this] { DropStalledTransfers(); });
+    stallCheck_.setInterval(1000);
+  }
+
+  xcb_atom_t Intern(const char* name) {
+    const auto length = static_cast<std::uint16_t>(std::strlen(name));
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, length, name), nullptr), &std::free);
+    return reply ? reply->atom : XCB_NONE;
+  }
+
+  bool OnSelectionRequest(const xcb_selection_request_event_t& request);
+  void SendChunk(xcb_window_t requestor, xcb_atom_t property, Transfer& transfer);
+  void OnPropertyDeleted(xcb_window_t window, xcb_atom_t property);
+  void DropStalledTransfers();
+  void Watch(xcb_window_t requestor, bool watch) {
+    const std::uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
+  }
+
+  xcb_connection_t* conn_;
+  xcb_atom_t clipboard_ = XCB_NONE, incr_ = XCB_NONE, utf8String_ = XCB_NONE, textAtom_ = XCB_NONE,
+             plainUtf8_ = XCB_NONE, plain_ = XCB_NONE;
+  std::size_t chunkSize_ = 0;
+  std::string latin1Chunk_;  // reused for every STRING chunk
+  std::map<TransferKey, Transfer> transfers_;
+  QTimer stallCheck_;
+};
+
 bool ClipboardHolds(const std::shared_ptr<const std::string>& text) {
   if (PlatformReportsOwnership() && !QGuiApplication::clipboard()->ownsClipboard()) return false;
   const TextMimeData* data = OurMimeData();
   return data != nullptr && data->text() == text;
+}
+
+bool TextRequestServer::OnSelectionRequest(const xcb_selection_request_event_t& request) {
+  const bool latin1 = request.target == XCB_ATOM_STRING || request.target == textAtom_;
+  const bool utf8 =
+      request.target == utf8String_ || request.target == plainUtf8_ || request.target == plain_;
+  if (request.selection != clipboard_ || (!latin1 && !utf8)) return false;
+  const TextMimeData* data = OurMimeData();
+  if (data == nullptr || !QGuiApplication::clipboard()->ownsClipboard()) return false;
+
+  // Obsolete requestors leave the property out and mean the target's name.
+  const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+  const xcb_atom_t type = latin1 ? xcb_atom_t{XCB_ATOM_STRING} : request.target;
+  Transfer transfer{data->text(), type, latin1, 0, Clock::now()};
+  if (transfer.text->size() <= chunkSize_) {
+    SendChunk(request.requestor, property, transfer);
+  } else {
+    // A new request for the same property supersedes one still under way.
+    Watch(request.requestor, true);  // before INCR appears, or we could miss its deletion
+    const auto lowerBound = static_cast<std::uint32_t>(
+        std::min<std::size_t>(latin1 ? transfer.text->size() / 4 : transfer.text->size(),
+                              std::numeric_limits<std::uint32_t>::max()));
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, request.requestor, property, incr_, 32, 1,
+                        &lowerBound);
+    transfers_.insert_or_assign(TransferKey{request.requestor, property}, std::move(transfer));
+    stallCheck_.start();
+  }
+
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request.time;
+  notify.requestor = request.requestor;
+  notify.selection = request.selection;
+  notify.target = request.target;
+  notify.property = property;
+  xcb_send_event(conn_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&notify));
+  xcb_flush(conn_);
+  return true;
+}
+
+// The next chunk from the transfer's offset on; past the end, the empty
+// chunk that tells an INCR reader it has everything.
+void TextRequestServer::SendChunk(xcb_window_t requestor, xcb_atom_t property, Transfer& transfer) {
+  const std::string_view text(*transfer.text);
+  std::string_view chunk = text.substr(std::min(transfer.offset, text.size()), chunkSize_);
+  if (transfer.latin1) {
+    const std::size_t end = os::Latin1ChunkEnd(text, transfer.offset, chunkSize_);
+    latin1Chunk_.clear();
+    os::AppendLatin1(text.substr(transfer.offset, end - transfer.offset), latin1Chunk_);
+    transfer.offset = end;
+    chunk = latin1Chunk_;
+  } else {
+    transfer.offset += chunk.size();
+  }
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
+                      static_cast<std::uint32_t>(chunk.size()), chunk.data());
+}
+
+void TextRequestServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {
+  const auto it = transfers_.find(TransferKey{window, property});
+  if (it == transfers_.end()) return;
+  const bool finished = it->second.offset >= it->second.text->size();
+  SendChunk(window, property, it->second);
+  it->second.lastActivity = Clock::now();
+  if (finished) {
+    transfers_.erase(it);
+    const auto next = transfers_.lower_bound(TransferKey{window, 0});
+    if (next == transfers_.end() || next->first.first != window) Watch(window, false);
+    if (transfers_.empty()) stallCheck_.stop();
+  }
+  xcb_flush(conn_);
+}
+
+void TextRequestServer::DropStalledTransfers() {
+  const auto now = Clock::now();
+  std::erase_if(transfers_,
+                [&](const auto& entry) { return now - entry.second.lastActivity > kStall; });
+  if (transfers_.empty()) stallCheck_.stop();
 }
 
 }  // namespace
@@ -65,6 +250,9 @@ bool SetClipboardText(std::shared_ptr<const std::string> text) {
     QMimeData* data = new (std::nothrow) TextMimeData(text);
     if (data == nullptr) return false;
     QGuiApplication::clipboard()->setMimeData(data);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+      TextRequestServer::EnsureInstalled();
+    }
   }
   return ClipboardHolds(text);
 }

@@ -3,8 +3,11 @@
 # Figures for the real dialog on a private Xvfb, max-all-typos scenario of the
 # shared benchmark inputs (99 keywords, USA Cities, all typos, quoted,
 # bracketed): start-up to the first paint, Create List from the key press to
-# the success box, peak memory, xclip reading the whole list (from Tamberlo,
-# then from tamberlo-clipboard after Tamberlo ended), and the hand-off.
+# the success box against tamberlo-cli writing the same list to /dev/null, peak
+# memory after one and after two Create Lists and after a STRING paste against
+# the list's size, xclip reading the whole list (from Tamberlo, then from
+# tamberlo-clipboard after Tamberlo ended), the hand-off, and the helper's
+# memory while it serves STRING.
 # Usage: scripts/measure-dialog.sh
 #   TAMBERLO_BIN, TAMBERLO_CLI_BIN: default the release build tree
 #   TAMBERLO_BENCH_DIR: default ../shared/bench beside the repository
@@ -38,6 +41,15 @@ expected_list "$expected" --keywords "$bench/keywords.txt" --affix "$bench/affix
 size=$(wc -c <"$expected")
 
 echo "Tamberlo dialog figures ($TAMBERLO_BIN), list of $size bytes"
+list_kb=$((size / 1024))
+# ratio KB: KB against the list's size, to two places.
+ratio() { awk -v a="$1" -v b="$list_kb" 'BEGIN { printf "%.2f", a / b }'; }
+
+t0=$(now)
+"$TAMBERLO_CLI_BIN" --keywords "$bench/keywords.txt" --affix "$bench/affixes-cities.txt" \
+  --all-typos --quoted --bracketed >/dev/null
+cli_ms=$(ms_since "$t0")
+echo "tamberlo-cli, the same list to /dev/null: $cli_ms ms"
 
 # /usr/bin/time gives the peak over the whole life, the hand-off at exit included.
 t0=$(now)
@@ -64,9 +76,20 @@ focus_on "$FOCUS_CREATE_LIST"
 t0=$(now)
 key space
 wait_box "success after Create List" 300
-echo "Create List: $(ms_since "$t0") ms from the key press to the success box"
+create_ms=$(ms_since "$t0")
+echo "Create List: $create_ms ms from the key press to the success box" \
+  "($(awk -v a="$create_ms" -v b="$cli_ms" 'BEGIN { printf "%.2f", a / b }') x tamberlo-cli)"
 answer Return
-echo "peak memory of tamberlo: $(peak_kb "$tamberlo_pid") kB"
+peak=$(peak_kb "$tamberlo_pid")
+echo "peak memory of tamberlo after one Create List: $peak kB ($(ratio "$peak") x the list)"
+key space
+wait_box "success after the second Create List" 300
+answer Return
+peak=$(peak_kb "$tamberlo_pid")
+echo "peak memory of tamberlo after two Create Lists: $peak kB ($(ratio "$peak") x the list)"
+xclip -selection clipboard -o -t STRING >/dev/null
+peak=$(peak_kb "$tamberlo_pid")
+echo "peak memory of tamberlo after a STRING paste: $peak kB ($(ratio "$peak") x the list)"
 
 t0=$(now)
 clipboard_text >"$E2E_TMP/clipboard.out"
@@ -84,5 +107,9 @@ t0=$(now)
 clipboard_text >"$E2E_TMP/clipboard.out"
 echo "xclip reads the list from tamberlo-clipboard: $(ms_since "$t0") ms"
 cmp -s "$expected" "$E2E_TMP/clipboard.out" || fail "the helper's list differs"
-echo "peak memory of tamberlo-clipboard: $(peak_kb "$helper_pid") kB"
+peak=$(peak_kb "$helper_pid")
+echo "peak memory of tamberlo-clipboard: $peak kB ($(ratio "$peak") x the list)"
+xclip -selection clipboard -o -t STRING >/dev/null
+peak=$(peak_kb "$helper_pid")
+echo "peak memory of tamberlo-clipboard after a STRING paste: $peak kB ($(ratio "$peak") x the list)"
 clipboard_set "done"

@@ -1,0 +1,22 @@
+#pragma once
+
+// Latin-1 for the X11 STRING and TEXT targets, made chunk by chunk as a text
+// goes out, so a list of hundreds of megabytes never exists twice.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tamberlo::os {
+
+// UTF-8 to Latin-1, appended to `out`: code points above U+00FF and
+// malformed bytes become '?'. ‹caf\xC3\xA9 \xE2\x82\xAC› -> ‹caf\xE9 ?›.
+void AppendLatin1(std::string_view utf8, std::string& out);
+
+// Where a chunk of at most `max` bytes of `utf8` from `from` on ends without
+// cutting a UTF-8 sequence in two, so that chunks convert as the whole text
+// would. `max` of 4 or more always makes progress.
+//   "a\xC3\xA9b", from 0, max 2 -> 1 (not between \xC3 and \xA9)
+std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max);
+
+}  // namespace tamberlo::os

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# The list on the clipboard is the whole list or nothing, with lists of
+# hundreds of megabytes through the real dialog: Tamberlo killed during the
+# hand-off leaves no fragment; a copy made by another program during the
+# hand-off stays; Create List twice and a STRING paste keep the dialog's peak
+# memory near one list; under an address-space limit the dialog shows the
+# list or the out-of-memory message, never an abort.
+# Paths: TAMBERLO_BIN and TAMBERLO_CLI_BIN (defaults: the dev build tree).
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+source "$here/dialog_lib.sh"
+check_binaries
+start_xvfb
+
+# long_keywords COUNT FILE: keywords of 1,800 characters; with all typos each
+# adds 9 MB to the list.
+long_keywords() {
+  awk -v count="$1" 'BEGIN {
+    split("hotel cheap boston deal room suite downtown airport parking breakfast", w, " ")
+    srand(1)
+    for (i = 0; i < count; i++) {
+      line = ""
+      while (length(line) < 1800) line = line w[int(rand() * 10) + 1] " "
+      print substr(line, 1, 1800)
+    }
+  }' >"$2"
+}
+# A list of about 180 MB for the memory figures, and one of 540 MB, whose
+# hand-off lasts long enough to be caught in the middle.
+long_keywords 20 "$E2E_TMP/keywords.txt"
+long_keywords 60 "$E2E_TMP/keywords-large.txt"
+expected="$E2E_TMP/expected"
+expected_list "$expected" --keywords "$E2E_TMP/keywords.txt" --all-typos
+size=$(wc -c <"$expected")
+large_size=$("$TAMBERLO_CLI_BIN" --keywords "$E2E_TMP/keywords-large.txt" --all-typos | wc -c)
+((large_size >= 500 * 1000 * 1000)) || fail "the large list has only $large_size bytes"
+
+kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+# Helpers serving our display (they run in a session of their own).
+helper_pids() {
+  local pid
+  for pid in $(pgrep -x tamberlo-clipbo || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+  return 0
+}
+helper_reading() {
+  local pid
+  pid=$(helper_pids | head -n 1)
+  [ -n "$pid" ] && (($(kb "$pid" VmRSS) > 20000))
+}
+no_helper() { [ -z "$(helper_pids)" ]; }
+end_helpers() {
+  local pid
+  for pid in $(helper_pids); do kill -9 "$pid" 2>/dev/null || true; done
+}
+trap 'end_helpers; e2e_cleanup' EXIT
+
+# create_list: the long keywords, all typos, Create List, the success box.
+create_list() {
+  wait_box "success after Create List" 120
+  answer Return
+}
+# start_with_long_keywords FILE
+start_with_long_keywords() {
+  start_tamberlo
+  replace_editor_text "$(cat "$1")"
+  press "$FOCUS_ALL_TYPOS"
+  focus_on "$FOCUS_CREATE_LIST"
+}
+
+echo "Create List twice and a STRING paste: peak memory near one list of $((size / 1000000)) MB"
+start_with_long_keywords "$E2E_TMP/keywords.txt"
+base_kb=$(kb "$TAMBERLO_PID" VmRSS)
+key space
+create_list
+first_kb=$(kb "$TAMBERLO_PID" VmHWM)
+key space
+create_list
+second_kb=$(kb "$TAMBERLO_PID" VmHWM)
+xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
+cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is not the list"
+string_kb=$(kb "$TAMBERLO_PID" VmHWM)
+list_kb=$((size / 1024))
+note "at start $base_kb kB; peak after one Create List $first_kb kB, after two $second_kb kB, after STRING $string_kb kB; the list is $list_kb kB"
+((second_kb - base_kb <= list_kb * 13 / 10)) || fail "two Create Lists peaked at $second_kb kB"
+((string_kb - base_kb <= list_kb * 13 / 10)) || fail "a STRING paste peaked at $string_kb kB"
+
+end_tamberlo
+end_helpers
+
+echo "Tamberlo killed during the hand-off of $((large_size / 1000000)) MB: no fragment on the clipboard"
+start_with_long_keywords "$E2E_TMP/keywords-large.txt"
+key space
+create_list
+key Escape
+wait_until 30 helper_reading || fail "no helper took the list"
+kill -9 "$TAMBERLO_PID"
+wait_until 30 no_helper || fail "the helper stayed after Tamberlo was killed"
+if clipboard_text >"$E2E_TMP/after.out"; then
+  [ ! -s "$E2E_TMP/after.out" ] || fail "the clipboard holds $(wc -c <"$E2E_TMP/after.out") bytes"
+fi
+note "ok"
+
+echo "another program's copy during the hand-off stays"
+start_with_long_keywords "$E2E_TMP/keywords-large.txt"
+key space
+create_list
+key Escape
+wait_until 30 helper_reading || fail "no helper took the list"
+clipboard_set "NEW TEXT"
+wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end"
+wait_until 30 no_helper || fail "the helper stayed although another program had copied"
+[ "$(clipboard_text)" = "NEW TEXT" ] || fail "the clipboard holds '$(clipboard_text | head -c 40)'"
+note "ok"
+
+echo "under an address-space limit: the list or the message, never an abort"
+start_tamberlo
+idle_kb=$(kb "$TAMBERLO_PID" VmSize)
+end_tamberlo
+# Room for the list once and a half, not twice.
+limit_kb=$((idle_kb + list_kb * 3 / 2))
+TAMBERLO_REAL_BIN=$TAMBERLO_BIN
+TAMBERLO_BIN="$E2E_TMP/limited-tamberlo"
+printf '#!/bin/sh\nulimit -v %s && exec "%s"\n' "$limit_kb" "$TAMBERLO_REAL_BIN" >"$TAMBERLO_BIN"
+chmod +x "$TAMBERLO_BIN"
+start_with_long_keywords "$E2E_TMP/keywords.txt"
+key space
+wait_box "a box after Create List under ulimit -v $limit_kb: $(cat "$E2E_TMP/tamberlo.log")" 120
+box=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
+answer Return
+kill -0 "$TAMBERLO_PID" 2>/dev/null || fail "Tamberlo died under the limit: $(cat "$E2E_TMP/tamberlo.log")"
+xclip -selection clipboard -o -t STRING >/dev/null 2>&1 || true
+kill -0 "$TAMBERLO_PID" 2>/dev/null || fail "Tamberlo died serving STRING: $(cat "$E2E_TMP/tamberlo.log")"
+note "a box ($box), and Tamberlo still running, at ulimit -v $limit_kb"
+end_tamberlo
+end_helpers
+
+echo "PASS"
