@@ -90,15 +90,13 @@ class DialogWindow final : public QDialog {
 };
 
 Qt::WindowFlags WindowFlagsFor(const DialogTemplate& dialog) {
-  Qt::WindowFlags flags = (dialog.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
-  flags |= Qt::CustomizeWindowHint;
-  if ((dialog.style & WS_CAPTION) != 0) flags |= Qt::WindowTitleHint;
-  if ((dialog.style & WS_SYSMENU) != 0) {
-    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  }
-  if ((dialog.style & WS_MINIMIZEBOX) != 0) flags |= Qt::WindowMinimizeButtonHint;
-  if ((dialog.style & WS_MAXIMIZEBOX) != 0) flags |= Qt::WindowMaximizeButtonHint;
-  if ((dialog.style & WS_THICKFRAME) == 0) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  const WindowFlags& frame = dialog.flags;
+  Qt::WindowFlags flags = frame.taskbarEntry ? Qt::Window : Qt::Dialog;
+  flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+  if (frame.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+  if (frame.maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+  if (!frame.resizable) flags |= Qt::MSWindowsFixedSizeDialogHint;
   return flags;
 }
 
@@ -125,7 +123,7 @@ QWidget* CreateControl(CDialog& owner, const ControlTemplate& control, QWidget& 
       button->setText(text);
       // Enter presses whichever button has the focus, through the window.
       button->setAutoDefault(false);
-      button->setDefault((control.style & BS_DEFPUSHBUTTON) != 0);
+      button->setDefault(control.flags.defaultButton);
       QObject::connect(button, &QPushButton::clicked,
                        [&owner, id] { owner.Dispatch(id, BN_CLICKED); });
       return button;
@@ -137,19 +135,19 @@ QWidget* CreateControl(CDialog& owner, const ControlTemplate& control, QWidget& 
       return box;
     }
     case ControlKind::Edit: {
-      if ((control.style & ES_MULTILINE) == 0) {
+      if (!control.flags.multiLine) {
         auto* line = NewControl<QLineEdit>(control, parent);
-        line->setFrame((control.style & WS_BORDER) != 0);
+        line->setFrame(control.flags.border);
         return line;
       }
       auto* editor = NewControl<QPlainTextEdit>(control, parent);
       editor->setTabChangesFocus(true);
       editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
       editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-      editor->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
-                                                                           : Qt::ScrollBarAsNeeded);
+      editor->setVerticalScrollBarPolicy(control.flags.verticalScroll ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAsNeeded);
       editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      if ((control.style & WS_BORDER) == 0) editor->setFrameShape(QFrame::NoFrame);
+      if (!control.flags.border) editor->setFrameShape(QFrame::NoFrame);
       return editor;
     }
     case ControlKind::ComboBox: {
@@ -188,8 +186,7 @@ void SetFocusPolicyFor(const ControlTemplate& control, QWidget& widget) {
   }
   // Without a tab stop a control is left out of Tab, but still takes the focus
   // when clicked: a clicked tab control then moves between tabs by arrow key.
-  const Qt::FocusPolicy policy =
-      (control.style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus;
+  const Qt::FocusPolicy policy = control.flags.tabStop ? Qt::StrongFocus : Qt::ClickFocus;
   widget.setFocusPolicy(policy);
   if (auto* tabs = qobject_cast<QTabWidget*>(&widget)) tabs->tabBar()->setFocusPolicy(policy);
 }
@@ -381,7 +378,7 @@ bool CDialog::BuildWindow() {
   // Units come from the font that actually loaded, whatever was asked for.
   window->units = BaseUnitsOf(dialog.font());
   const PixelRect client = MapDialogRect(m_template.rect, window->units);
-  if ((m_template.style & WS_THICKFRAME) == 0) {
+  if (!m_template.flags.resizable) {
     dialog.setFixedSize(client.width, client.height);
   } else {
     dialog.resize(client.width, client.height);
@@ -396,8 +393,8 @@ bool CDialog::BuildWindow() {
     // Earlier controls lie on top of later ones, so the editor that comes
     // before the tab control in tab order shows over its display area.
     widget->lower();
-    if ((control.style & WS_VISIBLE) == 0) widget->setVisible(false);
-    if ((control.style & WS_TABSTOP) != 0) {
+    if (!control.flags.visible) widget->setVisible(false);
+    if (control.flags.tabStop) {
       if (previousTabStop != nullptr) QWidget::setTabOrder(previousTabStop, widget);
       previousTabStop = widget;
     }
@@ -418,7 +415,7 @@ bool CDialog::Prepare() {
   ApplyControlColours();
   if (focusFirstTabStop) {
     for (const auto& [control, widget] : m_window->controls) {
-      if ((control->style & WS_TABSTOP) != 0 && !widget->isHidden() && widget->isEnabled()) {
+      if (control->flags.tabStop && !widget->isHidden() && widget->isEnabled()) {
         widget->setFocus(Qt::TabFocusReason);
         break;
       }

@@ -8,43 +8,26 @@
 
 namespace tamberlo::framework {
 
-// Window and control styles. The bit values are our own; the names say what a
-// Windows resource script would have said.
-enum Style : unsigned {
-  WS_POPUP = 1u << 0,
-  WS_VISIBLE = 1u << 1,
-  WS_CAPTION = 1u << 2,
-  WS_SYSMENU = 1u << 3,
-  WS_MINIMIZEBOX = 1u << 4,
-  WS_MAXIMIZEBOX = 1u << 5,
-  WS_THICKFRAME = 1u << 6,
-  DS_MODALFRAME = 1u << 7,
-  DS_SETFONT = 1u << 8,
-  WS_TABSTOP = 1u << 9,
-  WS_GROUP = 1u << 10,
-  WS_BORDER = 1u << 11,
-  WS_VSCROLL = 1u << 12,
-  WS_HSCROLL = 1u << 13,
-  ES_MULTILINE = 1u << 14,
-  ES_WANTRETURN = 1u << 15,
-  ES_AUTOHSCROLL = 1u << 16,
-  BS_PUSHBUTTON = 1u << 17,
-  BS_DEFPUSHBUTTON = 1u << 18,
-  BS_AUTOCHECKBOX = 1u << 19,
-  CBS_DROPDOWNLIST = 1u << 20,
-  CBS_SORT = 1u << 21,
-  TCS_SINGLELINE = 1u << 22,
-  SS_LEFT = 1u << 23,
+// What the framework makes of a control beyond its kind. A Windows resource
+// script would say WS_VISIBLE, WS_TABSTOP, WS_BORDER, ES_MULTILINE,
+// WS_VSCROLL and BS_DEFPUSHBUTTON; the other styles of a script have no
+// meaning here and no place.
+struct ControlFlags {
+  bool visible = true;          // false: created hidden
+  bool tabStop = false;         // Tab reaches it; otherwise only a click
+  bool border = false;          // edits
+  bool multiLine = false;       // edits: several lines, Enter a line break
+  bool verticalScroll = false;  // multi-line edits: the scroll bar always shown
+  bool defaultButton = false;   // push buttons: Enter presses it wherever the focus
 };
 
-enum ExStyle : unsigned {
-  WS_EX_APPWINDOW = 1u << 0,  // own taskbar entry
+// The frame of a dialog window. It always has a caption and a close box.
+struct WindowFlags {
+  bool minimizeBox = false;
+  bool maximizeBox = false;
+  bool resizable = false;
+  bool taskbarEntry = false;  // a window of its own on the taskbar, not a child box
 };
-
-constexpr unsigned operator|(Style a, Style b) {
-  return static_cast<unsigned>(a) | static_cast<unsigned>(b);
-}
-constexpr unsigned operator|(unsigned a, Style b) { return a | static_cast<unsigned>(b); }
 
 enum class ControlKind { PushButton, Edit, CheckBox, ComboBox, Static, TabControl };
 
@@ -63,7 +46,7 @@ struct ControlTemplate {
   ControlKind kind = ControlKind::Static;
   std::string_view text;
   DialogRect rect;
-  unsigned style = 0;  // without WS_VISIBLE the control is created hidden
+  ControlFlags flags;
   // The widget's object name, so tests and accessibility tools can find it.
   std::string_view name;
   // Initial items of a drop-down, in order.
@@ -76,8 +59,7 @@ struct DialogTemplate {
   std::string_view fontFace;
   int fontPointSize = 8;
   DialogRect rect;  // the client area
-  unsigned style = 0;
-  unsigned exStyle = 0;
+  WindowFlags flags;
   std::span<const ControlTemplate> controls;  // in tab order
 };
 
