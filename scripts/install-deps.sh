@@ -59,10 +59,12 @@ missing_packages() {
 
 mapfile -t missing < <(missing_packages)
 [ ${#missing[@]} -gt 0 ] || exit 0
+count="${#missing[@]} Debian packages"
+[ ${#missing[@]} -gt 1 ] || count="1 Debian package"
 
 root_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 cannot_install() {
-  echo "Tamberlo needs ${#missing[@]} Debian packages and cannot install them $1." >&2
+  echo "Tamberlo needs $count and cannot install them $1." >&2
   echo "As root, run:  $root_line" >&2
   exit 1
 }
@@ -71,7 +73,7 @@ as_root=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || cannot_install "without sudo"
   if ! sudo -n true 2>/dev/null; then
-    echo "Installing ${#missing[@]} Debian packages needs root: sudo may ask for your password."
+    echo "Installing $count needs root: sudo may ask for your password."
     sudo -v || cannot_install "through sudo"
   fi
   as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
@@ -91,6 +93,6 @@ apt_get() {
 
 echo "Updating the package lists (log: $log)"
 apt_get update
-echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+echo "Installing $count: ${missing[*]}"
 apt_get install --no-install-recommends "${missing[@]}"
 echo "Packages installed."
