@@ -218,7 +218,7 @@ bool WaitForTemporaryFile(pid_t pid, const TempDir& dir, int& status) {
 
 TEST(CliBinary, SignalDuringOutputRemovesTheTemporaryFile) {
   const TempDir dir;
-  // Some 40 MB of list: long enough to write that a signal lands mid-write.
+  // Some 110 MB of list: long enough to write that a signal lands mid-write.
   std::string keywords;
   for (int i = 0; i < 40; ++i) keywords += "cheap hotel rooms number " + std::to_string(i) + "\n";
   std::string affixes;
@@ -231,11 +231,12 @@ TEST(CliBinary, SignalDuringOutputRemovesTheTemporaryFile) {
 
   for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signo));
-    dir.Write("list.txt", "old");
-    // The list may be finished before the signal arrives; that run proves
-    // nothing, so it is tried again.
-    bool signalled = false;
-    for (int attempt = 0; attempt < 5 && !signalled; ++attempt) {
+    // The list may be renamed into place before the signal lands; that run
+    // proves nothing (though the new list must then be whole), so it is
+    // tried again.
+    bool signalledMidWrite = false;
+    for (int attempt = 0; attempt < 5 && !signalledMidWrite; ++attempt) {
+      dir.Write("list.txt", "old");
       const pid_t pid = StartCli(args);
       ASSERT_GT(pid, 0);
       int status = 0;
@@ -243,17 +244,17 @@ TEST(CliBinary, SignalDuringOutputRemovesTheTemporaryFile) {
         ::kill(pid, signo);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       }
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        dir.Write("list.txt", "old");
+      EXPECT_EQ(dir.Names(), (Names{"a.txt", "k.txt", "list.txt"}));
+      const std::string list = ReadBytes(dir.File("list.txt"));
+      if (list != "old") {
+        EXPECT_TRUE(list.ends_with("[cheap hotel rooms number 39 city 499]")) << list.size();
         continue;
       }
-      signalled = true;
+      signalledMidWrite = true;
       // The shell shows this as 128 + the signal's number.
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signo) << "status " << status;
     }
-    EXPECT_TRUE(signalled) << "every run finished before its signal";
-    EXPECT_EQ(ReadBytes(dir.File("list.txt")), "old");
-    EXPECT_EQ(dir.Names(), (Names{"a.txt", "k.txt", "list.txt"}));
+    EXPECT_TRUE(signalledMidWrite) << "every run finished before its signal";
   }
 }
 
