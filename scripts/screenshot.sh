@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR/../tests/e2e
 # Makes docs/screenshot.png: the Tamberlo dialog on a private Xvfb with a few
-# keywords typed and two options ticked.
+# keywords typed, two options ticked and one list made, so the status line
+# shows.
 # Usage: scripts/screenshot.sh [OUTPUT]   (TAMBERLO_BIN: default the dev build tree)
 repo=$(cd "$(dirname "$0")/.." && pwd)
 output=$(realpath -m "${1:-$repo/docs/screenshot.png}")
@@ -16,7 +17,9 @@ focus_on "$FOCUS_EDITOR"
 type_text $'hotel\ncheap hotels\nhotel deals\nboutique hotel\nluxury hotel\nhotel with pool'
 press "$FOCUS_QUOTED"
 press "$FOCUS_BRACKETED"
-focus_on "$FOCUS_CREATE_LIST"
+press "$FOCUS_CREATE_LIST"
+wait_box "success after Create List"
+answer Return
 xdotool mousemove 0 0
 # Wait for the last key to be drawn: the picture stops changing.
 # (PPM: pixels only, no time stamps to tell two equal pictures apart.)
