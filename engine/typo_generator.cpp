@@ -288,15 +288,12 @@ std::string_view TypoList::base() const {
 }
 
 void TypoList::StartLine(std::string_view line) {
-  ownText_.clear();
-  ownText_.reserve(LineTyposBound(line).bytes);  // one huge line is not copied while it grows
-  ownWriter_ = BlockWriter(ownText_);
-  StartLine(line, ownWriter_);
-}
-
-void TypoList::StartLine(std::string_view line, BlockWriter& writer) {
-  writer_ = &writer;
-  lineStart_ = writer.used();
+  if (writer_ == &ownWriter_) {
+    ownText_.clear();
+    ownText_.reserve(LineTyposBound(line).bytes);  // one huge line is not copied while it grows
+    ownWriter_ = BlockWriter(ownText_);
+  }
+  lineStart_ = writer_->used();
   entryEnds_.clear();
   NewGeneration();
   LowerCaseForTypos(line, baseRow_);
@@ -304,10 +301,13 @@ void TypoList::StartLine(std::string_view line, BlockWriter& writer) {
   SplitChars(base(), charBounds_);
 }
 
+void TypoList::WriteInto(BlockWriter* writer) {
+  writer_ = writer != nullptr ? writer : &ownWriter_;
+}
+
 void TypoList::ReleaseLargeBuffers() {
-  StartLine({});
+  WriteInto(nullptr);
   ReleaseIfLarge(ownText_);
-  ownWriter_ = BlockWriter(ownText_);
   ReleaseIfLarge(baseRow_);
   ReleaseIfLarge(charBounds_);
   StartLine({});
@@ -369,15 +369,14 @@ TextSize AllTyposPass::AppendTo(std::string& out) const {
   BlockWriter writer(out);
   TextSize written;
   std::string row;
+  theTypoList.WriteInto(&writer);
   for (const std::string_view line : lines_) {
     if (AsciiRow(line, row)) {
       DirectOutput output(writer);
       AddAllTypos(AsciiChars(row), output);
       written.lines += output.count();
     } else {
-      theTypoList.StartLine(line, writer);
-      TableOutput output(theTypoList);
-      AddAllTypos(output.chars(), output);
+      GenerateTypos(line, theTypoList);
       written.lines += theTypoList.size();
     }
   }

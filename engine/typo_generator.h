@@ -65,10 +65,11 @@ class TypoList {
   // The line's lower-cased base, as StartLine set it.
   std::string_view base() const;
 
-  // Empties the list and makes `line`, lower-cased, the base. Entries go into
-  // the list's own text, or after what `writer` has written.
+  // Empties the list and makes `line`, lower-cased, the base.
   void StartLine(std::string_view line);
-  void StartLine(std::string_view line, BlockWriter& writer);
+  // Where later lines' entries go: after what `writer` has written, or, with
+  // nullptr (the default), into the list's own text.
+  void WriteInto(BlockWriter* writer);
   // Returns the memory that one huge line has left behind.
   void ReleaseLargeBuffers();
 

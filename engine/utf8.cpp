@@ -71,12 +71,6 @@ void SplitChars(std::string_view text, std::vector<std::size_t>& bounds) {
   bounds.push_back(text.size());
 }
 
-std::vector<std::size_t> SplitChars(std::string_view text) {
-  std::vector<std::size_t> bounds;
-  SplitChars(text, bounds);
-  return bounds;
-}
-
 std::size_t FindInvalidUtf8(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
@@ -115,12 +109,6 @@ void LowerCaseForTypos(std::string_view text, std::string& out) {
       out[i + 1] = static_cast<char>(0xBF);
     }
   }
-}
-
-std::string LowerCaseForTypos(std::string_view text) {
-  std::string out;
-  LowerCaseForTypos(text, out);
-  return out;
 }
 
 }  // namespace tamberlo

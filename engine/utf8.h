@@ -26,7 +26,6 @@ inline std::size_t CharLength(std::string_view text) {
 // text.size(); `bounds` is overwritten, so a caller can reuse it.
 //   "ab"  ->  {0, 1, 2}      "caf\xC3\xA9"  ->  {0, 1, 2, 3, 5}
 void SplitChars(std::string_view text, std::vector<std::size_t>& bounds);
-std::vector<std::size_t> SplitChars(std::string_view text);
 
 // Offset of the first byte that does not belong to a well-formed sequence, or
 // npos when all of `text` is valid UTF-8.
@@ -40,6 +39,5 @@ std::size_t FindInvalidUtf8(std::string_view text);
 // `out` is overwritten, so a caller can reuse it.
 //   "Hôtel \xC3\x89T\xC3\x89"  ->  "hôtel \xC3\xA9t\xC3\xA9"
 void LowerCaseForTypos(std::string_view text, std::string& out);
-std::string LowerCaseForTypos(std::string_view text);
 
 }  // namespace tamberlo

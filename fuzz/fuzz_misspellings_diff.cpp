@@ -66,8 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view listText =
       separator == std::string_view::npos ? std::string_view() : input.substr(separator + 1);
 
-  TAMBERLO_FUZZ_CHECK(tamberlo::ExpandMisspellings(listText, dictionary) ==
-                      tamberlo::reference::LiteralExpandMisspellings(listText, dictionary));
+  const std::string expected = tamberlo::reference::LiteralExpandMisspellings(listText, dictionary);
+  TAMBERLO_FUZZ_CHECK(tamberlo::ExpandMisspellings(listText, dictionary) == expected);
+  // The result is reserved at this size before it is written.
+  TAMBERLO_FUZZ_CHECK(tamberlo::MisspellingPass(listText, dictionary).Size().bytes ==
+                      expected.size());
   CheckWords(dictionary, listText);
   return 0;
 }

@@ -187,10 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest = text.substr(at);
     TAMBERLO_FUZZ_CHECK(tamberlo::WellFormedSequenceLength(rest) == Decode(rest).length);
   }
-  TAMBERLO_FUZZ_CHECK(tamberlo::SplitChars(text) == ReferenceBounds(text));
+  TAMBERLO_FUZZ_CHECK(tamberlo::reference::CharBounds(text) == ReferenceBounds(text));
   TAMBERLO_FUZZ_CHECK(tamberlo::FindInvalidUtf8(text) == ReferenceFindInvalid(text));
 
-  const std::string lower = tamberlo::LowerCaseForTypos(text);
+  const std::string lower = tamberlo::reference::LowerCased(text);
   TAMBERLO_FUZZ_CHECK(lower.size() == text.size());
   TAMBERLO_FUZZ_CHECK(lower == ReferenceLowerCase(text));
 

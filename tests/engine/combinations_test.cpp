@@ -174,34 +174,46 @@ TEST(GenerateCombinationsTest, SubstitutionLines) {
   for (const auto& c : cases) CheckCombinations(c);
 }
 
-TEST(GenerateCombinationsTest, PermutationLimit) {
-  const struct {
-    std::size_t k, p, s;
-    AffixMode mode;
-    bool refused;
-  } cases[] = {
-      {100, 9, 9, PrefixAndAppend, true},                                          // exactly 10,000
-      {99, 9, 9, PrefixAndAppend, false},   {99, 100, 0, PrefixAndAppend, false},  // 9,999
-      {1, 98, 100, PrefixAndAppend, false},                                        // 9,999
-      {1, 99, 99, PrefixOnly, true},  // one affix slot whatever the mode
-      {100, 99, 0, AppendOnly, true},       {120, 120, 120, PrefixAndAppend, true},
-      {120, 0, 0, PrefixAndAppend, false},
+struct PermutationCase {
+  std::size_t k, p, s;
+  AffixMode mode = PrefixAndAppend;
+};
+
+std::optional<std::string> CombineCounts(const PermutationCase& c, RecordingSink& sink) {
+  const Lines keywords(c.k, "k");
+  const Lines affixWords(c.p, "p");
+  // Substitutions that never match still count.
+  const Subs substitutions(c.s, Substitution{"zz", "y"});
+  return GenerateCombinations(keywords, affixWords, substitutions, c.mode, sink);
+}
+
+TEST(GenerateCombinationsTest, PermutationLimitRefuses) {
+  const PermutationCase cases[] = {
+      {.k = 100, .p = 9, .s = 9},                      // exactly 10,000
+      {.k = 1, .p = 99, .s = 99, .mode = PrefixOnly},  // one affix slot whatever the mode
+      {.k = 100, .p = 99, .s = 0, .mode = AppendOnly},
+      {.k = 120, .p = 120, .s = 120},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.k << " x " << c.p << " x " << c.s);
-    Lines keywords(c.k, "k");
-    Lines affixWords(c.p, "p");
-    // Substitutions that never match still count.
-    Subs substitutions(c.s, Substitution{"zz", "y"});
     RecordingSink sink;
-    const auto working = GenerateCombinations(keywords, affixWords, substitutions, c.mode, sink);
-    if (c.refused) {
-      EXPECT_FALSE(working.has_value());
-      EXPECT_EQ(sink.messages, Lines{std::string(kTooManyPermutationsMessage)});
-    } else {
-      ASSERT_TRUE(working.has_value());
-      EXPECT_TRUE(sink.messages.empty());
-    }
+    EXPECT_FALSE(CombineCounts(c, sink).has_value());
+    EXPECT_EQ(sink.messages, Lines{std::string(kTooManyPermutationsMessage)});
+  }
+}
+
+TEST(GenerateCombinationsTest, PermutationLimitPasses) {
+  const PermutationCase cases[] = {
+      {.k = 99, .p = 9, .s = 9},    // 9,999
+      {.k = 99, .p = 100, .s = 0},  // 9,999
+      {.k = 1, .p = 98, .s = 100},  // 9,999
+      {.k = 120, .p = 0, .s = 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.k << " x " << c.p << " x " << c.s);
+    RecordingSink sink;
+    EXPECT_TRUE(CombineCounts(c, sink).has_value());
+    EXPECT_TRUE(sink.messages.empty());
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference/literal_typos.h"
+
 namespace tamberlo {
 namespace {
 
@@ -57,7 +59,7 @@ TEST(Utf8Test, SplitsIntoWellFormedSequencesAndSingleBytes) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
-    EXPECT_EQ(SplitChars(c.text), c.bounds);
+    EXPECT_EQ(reference::CharBounds(c.text), c.bounds);
     EXPECT_EQ(FindInvalidUtf8(c.text), c.firstInvalid);
   }
 }
@@ -150,7 +152,7 @@ TEST(Utf8Test, LowerCasesTheTypoBase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
-    EXPECT_EQ(LowerCaseForTypos(c.text), c.expected);
+    EXPECT_EQ(reference::LowerCased(c.text), c.expected);
   }
 }
 
@@ -173,7 +175,7 @@ TEST(Utf8Test, LowerCasingLeavesEveryOtherCodePointBelowU0800Alone) {
     if (code == 0x160 || code == 0x152 || code == 0x17D) lower = code + 1;
     if (code == 0x178) lower = 0xFF;
     SCOPED_TRACE(code);
-    EXPECT_EQ(LowerCaseForTypos(Encode(code)), Encode(lower));
+    EXPECT_EQ(reference::LowerCased(Encode(code)), Encode(lower));
   }
 }
 

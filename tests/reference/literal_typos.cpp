@@ -22,6 +22,18 @@ struct Chars {
 
 }  // namespace
 
+std::vector<std::size_t> CharBounds(std::string_view text) {
+  std::vector<std::size_t> bounds;
+  SplitChars(text, bounds);
+  return bounds;
+}
+
+std::string LowerCased(std::string_view text) {
+  std::string out;
+  LowerCaseForTypos(text, out);
+  return out;
+}
+
 void LiteralAddTypoCandidate(LiteralTypoList& list, const std::string& candidate,
                              const std::string& base) {
   if (candidate == base) return;
@@ -36,8 +48,8 @@ void LiteralAddTypoCandidate(LiteralTypoList& list, const std::string& candidate
 void LiteralGenerateTypos(std::string_view line, LiteralTypoList& list) {
   list.count = 0;
   Chars base;
-  base.text = LowerCaseForTypos(line);
-  base.bounds = SplitChars(base.text);
+  base.text = LowerCased(line);
+  base.bounds = CharBounds(base.text);
   const std::size_t n = base.count();
 
   for (std::size_t j = 0; j < n; ++j) {

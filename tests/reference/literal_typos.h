@@ -7,6 +7,10 @@
 
 namespace tamberlo::reference {
 
+// The engine's character bounds and typo lower-casing, returned by value.
+std::vector<std::size_t> CharBounds(std::string_view text);
+std::string LowerCased(std::string_view text);
+
 // The typo store as first designed: 5000 string slots and a count, with each
 // candidate compared against every held entry in turn. Slow by design; it is
 // the yardstick the fast generator is checked and timed against.
