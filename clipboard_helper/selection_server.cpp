@@ -248,7 +248,9 @@ void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_
   // A new request for the same property supersedes one still under way.
   const TransferKey key{requestor, property};
   transfers_.erase(key);
-  WatchRequestor(requestor, true);  // before INCR appears, or we could miss its deletion
+  // Before INCR appears, or we could miss its deletion; once per requestor,
+  // however many pairs of a MULTIPLE it asks for.
+  if (!HasTransfers(requestor)) WatchRequestor(requestor, true);
   // A lower bound: Latin-1 is never longer than the UTF-8 it comes from.
   const auto lower_bound = static_cast<std::uint32_t>(std::min<std::size_t>(
       latin1 ? text_.size() / 4 : text_.size(), std::numeric_limits<std::uint32_t>::max()));

@@ -135,6 +135,19 @@ note "ok, helper peak $peak kB for a $(($(wc -c <"$E2E_TMP/text") / 1024)) kB te
 clipboard_set "next"
 wait_until 10 process_gone "$helper_pid" || fail "helper still running after losing the clipboard"
 
+echo "MULTIPLE with 20,000 pairs of a text larger than one request"
+multiple_request=${TAMBERLO_MULTIPLE_REQUEST:-$(dirname "$helper")/../tests/e2e/multiple_request}
+if [ -x "$multiple_request" ]; then
+  serve "$E2E_TMP/text"
+  answer=$("$multiple_request" 20000) || fail "MULTIPLE was not answered pair by pair"
+  note "$answer"
+  clipboard_equals "$E2E_TMP/text" || fail "after MULTIPLE another reader got other bytes"
+  clipboard_set "next"
+  wait_until 60 process_gone "$helper_pid" || fail "helper still running after losing the clipboard"
+else
+  note "skipped: no multiple_request at $multiple_request"
+fi
+
 echo "a reader that stalls an INCR transfer is dropped after the deadline"
 make_text "$E2E_TMP/text" $((50 * one_mib))
 serve "$E2E_TMP/text" --stall-timeout-ms 500

@@ -3,9 +3,10 @@
 # The list on the clipboard is the whole list or nothing, with lists of
 # hundreds of megabytes through the real dialog: Tamberlo killed during the
 # hand-off leaves no fragment; a copy made by another program during the
-# hand-off stays; Create List twice and a STRING paste keep the dialog's peak
-# memory near one list; under an address-space limit the dialog shows the
-# list or the out-of-memory message, never an abort.
+# hand-off stays; a helper that stops answering is ended and Tamberlo exits;
+# Create List twice and a STRING paste keep the dialog's peak memory near one
+# list; under an address-space limit the dialog shows the list or the
+# out-of-memory message, never an abort.
 # Paths: TAMBERLO_BIN and TAMBERLO_CLI_BIN (defaults: the dev build tree).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -113,6 +114,18 @@ clipboard_set "NEW TEXT"
 wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end"
 wait_until 30 no_helper || fail "the helper stayed although another program had copied"
 [ "$(clipboard_text)" = "NEW TEXT" ] || fail "the clipboard holds '$(clipboard_text | head -c 40)'"
+note "ok"
+
+echo "a helper that stops answering during the hand-off is ended, and so is Tamberlo"
+start_with_long_keywords "$E2E_TMP/keywords-large.txt"
+key space
+create_list
+key Escape
+wait_until 30 helper_reading || fail "no helper took the list"
+stopped=$(helper_pids | head -n 1)
+kill -STOP "$stopped"
+wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo waits for a stopped helper"
+wait_until 10 process_gone "$stopped" || fail "the stopped helper was left behind"
 note "ok"
 
 echo "under an address-space limit: the list or the message, never an abort"

@@ -1,0 +1,110 @@
+// Asks the CLIPBOARD owner for MULTIPLE with N (UTF8_STRING, property) pairs
+// and checks the answer: the pair list comes back whole and each property
+// holds the text or the start of an INCR transfer. Prints how long the owner
+// took, so a figure can be read off; exits 0 when the answer is right.
+//   multiple_request PAIRS
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XcbPtr = std::unique_ptr<T, FreeDeleter>;
+
+std::vector<xcb_atom_t> InternAll(xcb_connection_t* c, const std::vector<std::string>& names) {
+  std::vector<xcb_intern_atom_cookie_t> cookies;
+  cookies.reserve(names.size());
+  for (const std::string& name : names) {
+    cookies.push_back(xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
+  }
+  std::vector<xcb_atom_t> atoms;
+  atoms.reserve(names.size());
+  for (const auto& cookie : cookies) {
+    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+    atoms.push_back(reply ? reply->atom : XCB_NONE);
+  }
+  return atoms;
+}
+
+XcbPtr<xcb_get_property_reply_t> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t p,
+                                          std::uint32_t longs) {
+  return XcbPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, w, p, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+}
+
+int Fail(const char* why) {
+  std::fprintf(stderr, "multiple_request: %s\n", why);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return Fail("usage: multiple_request PAIRS");
+  const auto pairs = static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10));
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) return Fail("no display");
+
+  std::vector<std::string> names = {"CLIPBOARD",   "MULTIPLE", "ATOM_PAIR",
+                                    "UTF8_STRING", "INCR",     "_MULTIPLE_PAIRS"};
+  for (std::size_t i = 0; i < pairs; ++i) names.push_back("_MULTIPLE_" + std::to_string(i));
+  const std::vector<xcb_atom_t> atoms = InternAll(c, names);
+  const xcb_atom_t clipboard = atoms[0], multiple = atoms[1], atomPair = atoms[2], utf8 = atoms[3],
+                   incr = atoms[4], pairsProperty = atoms[5];
+
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  std::vector<xcb_atom_t> list;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    list.push_back(utf8);
+    list.push_back(atoms[6 + i]);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pairsProperty, atomPair, 32,
+                      static_cast<std::uint32_t>(list.size()), list.data());
+
+  const auto start = std::chrono::steady_clock::now();
+  xcb_convert_selection(c, window, clipboard, multiple, pairsProperty, XCB_CURRENT_TIME);
+  xcb_flush(c);
+  bool answered = false;
+  while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+    if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
+    answered = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property ==
+               pairsProperty;
+    break;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  if (!answered) return Fail("MULTIPLE was refused");
+  std::printf("MULTIPLE of %zu pairs answered in %lld ms\n", pairs, static_cast<long long>(ms));
+
+  const auto answer = Property(c, window, pairsProperty, static_cast<std::uint32_t>(list.size()));
+  if (!answer || xcb_get_property_value_length(answer.get()) !=
+                     static_cast<int>(list.size() * sizeof(xcb_atom_t))) {
+    return Fail("the pair list did not come back whole");
+  }
+  const auto* back = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
+  if (std::memcmp(back, list.data(), list.size() * sizeof(xcb_atom_t)) != 0) {
+    return Fail("a pair was refused");
+  }
+  for (const std::size_t i : {std::size_t{0}, pairs / 2, pairs - 1}) {
+    const auto value = Property(c, window, atoms[6 + i], 1);
+    if (!value || (value->type != utf8 && value->type != incr)) {
+      return Fail("a pair's property holds neither the text nor INCR");
+    }
+  }
+  xcb_disconnect(c);
+  return 0;
+}
