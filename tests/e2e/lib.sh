@@ -44,7 +44,10 @@ wait_until() {
 start_xvfb() {
   local fifo="$E2E_TMP/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -br -nolisten tcp -noreset 9>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+  # Key repeat starts only after 30 s: on a loaded machine xdotool's release
+  # can come late, and a repeated Tab would move the focus on.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -br -nolisten tcp -noreset -ardelay 30000 \
+    9>"$fifo" 2>"$E2E_TMP/xvfb.log" &
   E2E_XVFB_PID=$!
   E2E_PIDS+=("$E2E_XVFB_PID")
   local number
