@@ -140,7 +140,10 @@ double PeakBuildBytes(const ListRequest& request) {
   if (child == 0) {
     // Memory the parent freed but kept would be reused without a page fault
     // and hide the build's own peak, so it goes back first; then the peak is
-    // reset (a forked child starts with its parent's).
+    // reset (a forked child starts with its parent's). The parent's frees of
+    // big buffers have also raised malloc's mmap threshold, which would keep
+    // the build's freed buffers resident; a fresh process starts at 128 KiB.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     long kb[2] = {ReadStatusKb("VmRSS:"), 0};

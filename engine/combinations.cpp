@@ -32,10 +32,10 @@ void ForEachBaseLine(std::span<const std::string> keywords, std::span<const std:
 
 // A plain find compares the whole pattern at each place its first byte
 // occurs, which costs text x pattern on near misses (a pattern of 8,000 "a"
-// and a "b" in lines of 16,000 "a"). Short patterns keep it: their cost per
-// place is bounded by their length and it is the fastest on them. Longer
-// ones use Knuth-Morris-Pratt, which never reads a text byte twice, and skip
-// with memchr to the next place the pattern can start.
+// and a "b" in lines of 16,000 "a"). Short patterns keep it, as their cost per
+// place is bounded by their length. Longer ones use Knuth-Morris-Pratt, which
+// never reads a text byte twice, and skip with memchr to the next place the
+// pattern can start.
 detail::Finder::Finder(std::string_view pattern) : pattern_(pattern) {
   if (pattern_.size() <= kShortPattern) return;
   // border_[q]: the length of the longest proper border of pattern[0, q].
@@ -49,7 +49,7 @@ detail::Finder::Finder(std::string_view pattern) : pattern_(pattern) {
 }
 
 std::size_t detail::Finder::Find(std::string_view text, std::size_t from) const {
-  if (pattern_.size() <= kShortPattern) return text.find(pattern_, from);
+  if (pattern_.size() <= kShortPattern) return FindShort(text, from);
   std::size_t matched = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
     if (matched == 0) {
@@ -60,6 +60,21 @@ std::size_t detail::Finder::Find(std::string_view text, std::size_t from) const 
     while (matched > 0 && text[i] != pattern_[matched]) matched = border_[matched - 1];
     if (text[i] == pattern_[matched]) ++matched;
     if (matched == pattern_.size()) return i + 1 - matched;
+  }
+  return std::string_view::npos;
+}
+
+// Lines are short and matches may be dense, so a byte loop beats a library
+// call per place; its cost per place is bounded by the pattern's length.
+std::size_t detail::Finder::FindShort(std::string_view text, std::size_t from) const {
+  const std::size_t size = pattern_.size();
+  if (text.size() < size) return std::string_view::npos;
+  const char first = pattern_[0];
+  for (std::size_t i = from; i + size <= text.size(); ++i) {
+    if (text[i] != first) continue;
+    std::size_t k = 1;
+    while (k < size && text[i + k] == pattern_[k]) ++k;
+    if (k == size) return i;
   }
   return std::string_view::npos;
 }
@@ -75,15 +90,32 @@ std::size_t CountMatches(std::string_view text, const Finder& finder, std::size_
   return count;
 }
 
+// Copies a piece of a line: most are a few bytes, where a loop beats a
+// library call.
+char* CopyPiece(char* to, std::string_view piece) {
+  if (piece.size() > 16) {
+    std::memcpy(to, piece.data(), piece.size());
+    return to + piece.size();
+  }
+  for (const char c : piece) *to++ = c;
+  return to;
+}
+
+// Appends `text` rewritten; `matches` is how many times `from` occurs in it,
+// so the rewritten size is known before it is written.
 void AppendReplaced(std::string_view text, const Finder& finder, std::string_view from,
-                    std::string_view to, std::string& rewritten) {
+                    std::string_view to, std::size_t matches, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() + matches * to.size() - matches * from.size());
+  char* at = out.data() + start;
   std::size_t position = 0;
   for (std::size_t match = finder.Find(text, 0); match != std::string_view::npos;
        match = finder.Find(text, position)) {
-    rewritten.append(text.substr(position, match - position)).append(to);
+    at = CopyPiece(at, text.substr(position, match - position));
+    at = CopyPiece(at, to);
     position = match + from.size();
   }
-  rewritten.append(text.substr(position));
+  CopyPiece(at, text.substr(position));
 }
 
 // Cannot change any line, so it cannot add one.
@@ -100,7 +132,8 @@ void ReplaceAll(std::string_view text, std::string_view from, std::string_view t
     rewritten.append(text);
     return;
   }
-  AppendReplaced(text, Finder(from), from, to, rewritten);
+  const Finder finder(from);
+  AppendReplaced(text, finder, from, to, CountMatches(text, finder, from.size()), rewritten);
 }
 
 bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::size_t substitutions,
@@ -164,9 +197,10 @@ void Combinations::AppendTo(std::string& out) const {
     ForEachBaseLine(
         keywords_, affixWords_, mode_,
         [&](std::string_view first, std::string_view separator, std::string_view second) {
-          if (*matches++ == 0) return;
+          const std::uint32_t count = *matches++;
+          if (count == 0) return;
           candidate.assign(first).append(separator).append(second).append(kLineEnd);
-          AppendReplaced(candidate, finder, substitution.from, substitution.to, out);
+          AppendReplaced(candidate, finder, substitution.from, substitution.to, count, out);
         });
   }
 }

@@ -49,6 +49,7 @@ class Finder {
 
  private:
   static constexpr std::size_t kShortPattern = 8;
+  std::size_t FindShort(std::string_view text, std::size_t from) const;
   std::string_view pattern_;
   std::vector<std::size_t> border_;
 };
