@@ -14,6 +14,9 @@
 #include <string>
 
 #include "app/list_summary.h"
+#include "app/messages.h"
+#include "app/place_lists.h"
+#include "engine/messages.h"
 #include "framework/clipboard.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
@@ -26,8 +29,6 @@ using tamberlo::testing::kClipboardBefore;
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
-
-constexpr char kListCreated[] = "New list has been created and copied to the Windows Clipboard";
 
 // `count` lines "<stem>1" .. "<stem>count", LF-separated as pasted.
 QString Lines(const char* stem, int count) {
@@ -199,7 +200,7 @@ class DialogCreateListTest : public QObject {
     QCOMPARE(DialogHarness::ClipboardBytes(),
              std::string("hotel\r\nmotel\r\ncheap hotel\r\ncheap motel\r\ninn\r\ncheap inn"));
     QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
-    QCOMPARE(h.Boxes().Shown()[0].text, std::string(kListCreated));
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kListCreatedMessage));
     QVERIFY(h.Boxes().Shown()[0].waitCursor);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(tabs->currentIndex(), shownTab);
@@ -276,28 +277,20 @@ class DialogCreateListTest : public QObject {
     QTest::addColumn<std::string>("message");
     QTest::addColumn<bool>("created");
     QTest::newRow("no keywords") << QStringLiteral(" \n ") << QString() << QString()
-                                 << std::string("There are no original keywords") << false;
+                                 << std::string(tamberlo::kNoKeywordsMessage) << false;
     QTest::newRow("121 keywords") << Lines("k", 121) << QString() << QString()
-                                  << std::string(
-                                         "There are too many original keywords (maximum is 120)")
-                                  << false;
-    QTest::newRow("121 affix words")
-        << QStringLiteral("a") << Lines("p", 121) << QString()
-        << std::string("There are too many original prefix/append word (maximum is 120)") << false;
+                                  << std::string(tamberlo::kTooManyKeywordsMessage) << false;
+    QTest::newRow("121 affix words") << QStringLiteral("a") << Lines("p", 121) << QString()
+                                     << std::string(tamberlo::kTooManyAffixWordsMessage) << false;
     QTest::newRow("121 substitutions")
         << QStringLiteral("a") << QString() << Lines("x=y", 121)
-        << std::string("There are too many substitutions (maximum is 120)") << false;
+        << std::string(tamberlo::kTooManySubstitutionsMessage) << false;
     QTest::newRow("10,000 permutations")
         << Lines("k", 100) << Lines("p", 9) << Lines("s=t", 9)
-        << std::string(
-               "There are are too many possible keywords\n\nOnly 10,000 permutations are allowed")
-        << false;
+        << std::string(tamberlo::kTooManyPermutationsMessage) << false;
     QTest::newRow("substitution without =")
         << QStringLiteral("a") << QString() << QStringLiteral("colour color")
-        << std::string(
-               "Substitute line \"colour color\" does not contain \"=\"\n\n"
-               "This substitution has been ignored")
-        << true;
+        << tamberlo::SubstituteLineNoEqualsMessage("colour color") << true;
   }
 
   void engineMessagesAreStopBoxes() {
@@ -337,7 +330,7 @@ class DialogCreateListTest : public QObject {
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     h.Click("createListButton");
     QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
-    QCOMPARE(h.Boxes().Shown()[0].text, std::string("Unable to copy the list to the clipboard"));
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kUnableToCopyMessage));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
   }
 
@@ -350,7 +343,7 @@ class DialogCreateListTest : public QObject {
     h.Boxes().Expect(MessageBoxKind::Information, IDOK);
     h.Click("createListButton");
     QCOMPARE(status->text(), QStringLiteral("2 keywords, 12 bytes on the clipboard"));
-    QCOMPARE(h.Boxes().Shown().back().text, std::string(kListCreated));
+    QCOMPARE(h.Boxes().Shown().back().text, std::string(tamberlo::kListCreatedMessage));
 
     // A stopped build clears it: the clipboard still holds the old list, but
     // the line would read as if it came from this build.
@@ -369,6 +362,21 @@ class DialogCreateListTest : public QObject {
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     h.Click("createListButton");
     QCOMPARE(status->text(), QString());
+  }
+
+  void theDialogsOwnTextsKeepTheirBytes() {
+    // What users have always read, "Windows Clipboard" included; every other
+    // test uses the constants.
+    QCOMPARE(tamberlo::kListCreatedMessage,
+             std::string_view("New list has been created and copied to the Windows Clipboard"));
+    QCOMPARE(tamberlo::kUnableToCopyMessage,
+             std::string_view("Unable to copy the list to the clipboard"));
+    QCOMPARE(tamberlo::kReplaceWithStatesQuestion,
+             std::string_view("Do you want to replace the existing prefix/append data with the "
+                              "list of states?\n\nAnswer \"No\" to add the states to the end"));
+    QCOMPARE(tamberlo::kReplaceWithCitiesQuestion,
+             std::string_view("Do you want to replace the existing prefix/append data with the "
+                              "list of cities?\n\nAnswer \"No\" to add the cities to the end"));
   }
 
   void sizesAreInDecimalUnits_data() {

@@ -21,13 +21,6 @@ Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
-constexpr char kStatesQuestion[] =
-    "Do you want to replace the existing prefix/append data with the list of states?\n\n"
-    "Answer \"No\" to add the states to the end";
-constexpr char kCitiesQuestion[] =
-    "Do you want to replace the existing prefix/append data with the list of cities?\n\n"
-    "Answer \"No\" to add the cities to the end";
-
 std::vector<std::string> SplitCrLf(std::string_view text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0;;) {
@@ -122,7 +115,9 @@ class DialogPlaceListsTest : public QObject {
     if (answer != 0) {
       const bool cities = button == QLatin1String("usaCitiesButton");
       QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
-      QCOMPARE(h.Boxes().Shown()[0].text, std::string(cities ? kCitiesQuestion : kStatesQuestion));
+      QCOMPARE(h.Boxes().Shown()[0].text,
+               std::string(cities ? tamberlo::kReplaceWithCitiesQuestion
+                                  : tamberlo::kReplaceWithStatesQuestion));
     }
     // The keywords went into their slot on the way.
     h.ClickTab(0);

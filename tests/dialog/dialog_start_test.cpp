@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/messages.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
 
@@ -351,7 +352,7 @@ class DialogStartTest : public QObject {
     QCOMPARE(h.Dialog().GetEndResult(), std::nullopt);
     if (focus == QLatin1String("createListButton")) {
       QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
-      QCOMPARE(h.Boxes().Shown()[0].text, std::string("There are no original keywords"));
+      QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kNoKeywordsMessage));
     } else if (focus == QLatin1String("usaStatesButton")) {
       FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
       QCOMPARE(tabs->currentIndex(), 1);
