@@ -27,6 +27,7 @@ namespace tamberlo::framework {
 namespace {
 
 bool g_refusesForTesting = false;
+bool g_runsOutOfMemoryForTesting = false;
 
 // Qt serves "text/plain" to X11 as UTF8_STRING, STRING and TEXT.
 const QString kPlainText = QStringLiteral("text/plain");
@@ -246,6 +247,7 @@ void TextRequestServer::DropStalledTransfers() {
 
 bool SetClipboardText(std::shared_ptr<const std::string> text) {
   if (QGuiApplication::instance() == nullptr || text == nullptr) return false;
+  if (g_runsOutOfMemoryForTesting) throw std::bad_alloc();
   if (!g_refusesForTesting) {
     QMimeData* data = new (std::nothrow) TextMimeData(text);
     if (data == nullptr) return false;
@@ -258,6 +260,8 @@ bool SetClipboardText(std::shared_ptr<const std::string> text) {
 }
 
 void SetClipboardRefusesForTesting(bool refuses) { g_refusesForTesting = refuses; }
+
+void SetClipboardRunsOutOfMemoryForTesting(bool runsOut) { g_runsOutOfMemoryForTesting = runsOut; }
 
 bool OwnsClipboardText() {
   if (QGuiApplication::instance() == nullptr || !PlatformReportsOwnership()) return false;

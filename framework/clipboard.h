@@ -17,6 +17,9 @@ bool SetClipboardText(std::shared_ptr<const std::string> text);
 // Test seam: while set, SetClipboardText offers nothing, as a clipboard that
 // refuses the data would.
 void SetClipboardRefusesForTesting(bool refuses);
+// Test seam: while set, SetClipboardText throws std::bad_alloc, as a copy
+// that finds no memory would.
+void SetClipboardRunsOutOfMemoryForTesting(bool runsOut);
 
 // True while the text that SetClipboardText put on the clipboard is still
 // ours, on a platform whose clipboard outlives us only through a hand-off.

@@ -47,6 +47,7 @@ class DialogCreateListTest : public QObject {
 
   void cleanup() {
     tamberlo::framework::SetClipboardRefusesForTesting(false);
+    tamberlo::framework::SetClipboardRunsOutOfMemoryForTesting(false);
     const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
     m_harness.reset();
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -332,6 +333,28 @@ class DialogCreateListTest : public QObject {
     QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
     QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kUnableToCopyMessage));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  // Out of memory in the framework's copy is the engine's message with the
+  // stop icon, from inside the handler; the clipboard and the texts stay.
+  void runningOutOfMemoryInTheCopyShowsTheMessage() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel\nmotel"));
+    tamberlo::framework::SetClipboardRunsOutOfMemoryForTesting(true);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text,
+             std::string("There is not enough memory to create the list"));
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+    QCOMPARE(h.EditorText(), std::string("hotel\r\nmotel"));
+    FIND_WIDGET(status, QLabel, h, "statusText");
+    QCOMPARE(status->text(), QString());
+
+    tamberlo::framework::SetClipboardRunsOutOfMemoryForTesting(false);
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string("hotel\r\nmotel"));
   }
 
   void statusLineTellsWhatTheClipboardHolds() {
