@@ -85,8 +85,12 @@ cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is no
 string_kb=$(kb "$TAMBERLO_PID" VmHWM)
 list_kb=$((size / 1024))
 note "at start $base_kb kB; peak after one Create List $first_kb kB, after two $second_kb kB, after STRING $string_kb kB; the list is $list_kb kB"
-((second_kb - base_kb <= list_kb * 13 / 10)) || fail "two Create Lists peaked at $second_kb kB"
-((string_kb - base_kb <= list_kb * 13 / 10)) || fail "a STRING paste peaked at $string_kb kB"
+if [ -n "${TAMBERLO_SANITIZED:-}" ]; then
+  note "peaks not judged: AddressSanitizer keeps freed memory in quarantine"
+else
+  ((second_kb - base_kb <= list_kb * 13 / 10)) || fail "two Create Lists peaked at $second_kb kB"
+  ((string_kb - base_kb <= list_kb * 13 / 10)) || fail "a STRING paste peaked at $string_kb kB"
+fi
 
 end_tamberlo
 end_helpers
@@ -129,6 +133,11 @@ wait_until 10 process_gone "$stopped" || fail "the stopped helper was left behin
 note "ok"
 
 echo "under an address-space limit: the list or the message, never an abort"
+if [ -n "${TAMBERLO_SANITIZED:-}" ]; then
+  note "skipped: AddressSanitizer cannot run under an address-space limit"
+  echo "PASS"
+  exit 0
+fi
 start_tamberlo
 idle_kb=$(kb "$TAMBERLO_PID" VmSize)
 end_tamberlo
