@@ -1,6 +1,7 @@
 #include "engine/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tamberlo {
 
@@ -71,9 +72,28 @@ void SplitChars(std::string_view text, std::vector<std::size_t>& bounds) {
   bounds.push_back(text.size());
 }
 
+namespace {
+
+// Data files are mostly ASCII, so runs of it are passed over eight bytes a
+// step.
+std::size_t SkipAscii(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  while (text.size() - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & kHighs) != 0) break;
+    at += 8;
+  }
+  return at;
+}
+
+}  // namespace
+
 std::size_t FindInvalidUtf8(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
+    at = SkipAscii(text, at);
+    if (at == text.size()) break;
     const std::size_t length = WellFormedSequenceLength(text.substr(at));
     if (length == 0) return at;
     at += length;
