@@ -157,6 +157,9 @@ void SelectionServer::HandleEvent(const xcb_generic_event_t& event) {
       if (clear.selection == atoms_.clipboard) lost_ = true;
       break;
     }
+    case XCB_DESTROY_NOTIFY:
+      DropTransfers(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+      break;
     case XCB_PROPERTY_NOTIFY: {
       const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       if (notify.state == XCB_PROPERTY_DELETE) OnPropertyDeleted(notify.window, notify.atom);
@@ -324,7 +327,10 @@ void SelectionServer::DropStaleTransfers() {
 }
 
 void SelectionServer::WatchRequestor(xcb_window_t requestor, bool watch) {
-  const std::uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+  // Its destruction ends its transfers at once, rather than at the stall deadline.
+  const std::uint32_t mask = watch
+                                 ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+                                 : XCB_EVENT_MASK_NO_EVENT;
   xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
 }
 

@@ -72,7 +72,7 @@ const TextMimeData* OurMimeData() {
 // Qt would answer STRING and TEXT through a whole UTF-16 copy and a whole
 // Latin-1 copy, and its INCR transfers would read a buffer that a new Create
 // List may already have freed. Each transfer holds the text it sends.
-// TARGETS, TIMESTAMP and MULTIPLE stay with Qt.
+// TARGETS and TIMESTAMP stay with Qt; MULTIPLE is ours, for its text pairs.
 class TextRequestServer final : public QAbstractNativeEventFilter {
  public:
   static void EnsureInstalled() {
@@ -91,6 +91,9 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
         if (notify.state == XCB_PROPERTY_DELETE) OnPropertyDeleted(notify.window, notify.atom);
         return false;  // Qt's own transfers watch these too
       }
+      case XCB_DESTROY_NOTIFY:
+        DropTransfers(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+        return false;
       default:
         return false;
     }
@@ -127,6 +130,9 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
     textAtom_ = Intern("TEXT");
     plainUtf8_ = Intern("text/plain;charset=utf-8");
     plain_ = Intern("text/plain");
+    targets_ = Intern("TARGETS");
+    multiple_ = Intern("MULTIPLE");
+    atomPair_ = Intern("ATOM_PAIR");
     const std::size_t maxRequest = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
     chunkSize_ = std::min(kMaxChunk, maxRequest > 1024 ? maxRequest - 512 : maxRequest / 2);
     QObject::connect(&stallCheck_, &QTimer::timeout, [this] { DropStalledTransfers(); });
@@ -140,18 +146,31 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
     return reply ? reply->atom : XCB_NONE;
   }
 
+  bool IsTextTarget(xcb_atom_t target) const;
   bool OnSelectionRequest(const xcb_selection_request_event_t& request);
+  void ConvertText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target,
+                   std::shared_ptr<const std::string> text);
+  bool ConvertMultiple(xcb_window_t requestor, xcb_atom_t property,
+                       const std::shared_ptr<const std::string>& text);
   void SendChunk(xcb_window_t requestor, xcb_atom_t property, Transfer& transfer);
   void OnPropertyDeleted(xcb_window_t window, xcb_atom_t property);
   void DropStalledTransfers();
+  void DropTransfers(xcb_window_t requestor) {
+    std::erase_if(transfers_, [&](const auto& entry) { return entry.first.first == requestor; });
+    if (transfers_.empty()) stallCheck_.stop();
+  }
   void Watch(xcb_window_t requestor, bool watch) {
-    const std::uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+    // Its destruction ends its transfers at once, rather than at the stall deadline.
+    const std::uint32_t mask =
+        watch ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+              : XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(conn_, requestor, XCB_CW_EVENT_MASK, &mask);
   }
 
   xcb_connection_t* conn_;
   xcb_atom_t clipboard_ = XCB_NONE, incr_ = XCB_NONE, utf8String_ = XCB_NONE, textAtom_ = XCB_NONE,
-             plainUtf8_ = XCB_NONE, plain_ = XCB_NONE;
+             plainUtf8_ = XCB_NONE, plain_ = XCB_NONE, targets_ = XCB_NONE, multiple_ = XCB_NONE,
+             atomPair_ = XCB_NONE;
   std::size_t chunkSize_ = 0;
   std::string latin1Chunk_;  // reused for every STRING chunk
   std::map<TransferKey, Transfer> transfers_;
@@ -164,30 +183,28 @@ bool ClipboardHolds(const std::shared_ptr<const std::string>& text) {
   return data != nullptr && data->text() == text;
 }
 
+bool TextRequestServer::IsTextTarget(xcb_atom_t target) const {
+  return target == XCB_ATOM_STRING || target == textAtom_ || target == utf8String_ ||
+         target == plainUtf8_ || target == plain_;
+}
+
+// MULTIPLE goes through here too, so that none of its text pairs reaches Qt.
 bool TextRequestServer::OnSelectionRequest(const xcb_selection_request_event_t& request) {
-  const bool latin1 = request.target == XCB_ATOM_STRING || request.target == textAtom_;
-  const bool utf8 =
-      request.target == utf8String_ || request.target == plainUtf8_ || request.target == plain_;
-  if (request.selection != clipboard_ || (!latin1 && !utf8)) return false;
+  const bool multiple = request.target == multiple_;
+  if (request.selection != clipboard_ || (!multiple && !IsTextTarget(request.target))) {
+    return false;
+  }
   const TextMimeData* data = OurMimeData();
   if (data == nullptr || !QGuiApplication::clipboard()->ownsClipboard()) return false;
 
   // Obsolete requestors leave the property out and mean the target's name.
   const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
-  const xcb_atom_t type = latin1 ? xcb_atom_t{XCB_ATOM_STRING} : request.target;
-  Transfer transfer{data->text(), type, latin1, 0, Clock::now()};
-  if (transfer.text->size() <= chunkSize_) {
-    SendChunk(request.requestor, property, transfer);
+  bool served = true;
+  if (multiple) {
+    served = request.property != XCB_NONE &&
+             ConvertMultiple(request.requestor, request.property, data->text());
   } else {
-    // A new request for the same property supersedes one still under way.
-    Watch(request.requestor, true);  // before INCR appears, or we could miss its deletion
-    const auto lowerBound = static_cast<std::uint32_t>(
-        std::min<std::size_t>(latin1 ? transfer.text->size() / 4 : transfer.text->size(),
-                              std::numeric_limits<std::uint32_t>::max()));
-    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, request.requestor, property, incr_, 32, 1,
-                        &lowerBound);
-    transfers_.insert_or_assign(TransferKey{request.requestor, property}, std::move(transfer));
-    stallCheck_.start();
+    ConvertText(request.requestor, property, request.target, data->text());
   }
 
   xcb_selection_notify_event_t notify{};
@@ -196,10 +213,62 @@ bool TextRequestServer::OnSelectionRequest(const xcb_selection_request_event_t& 
   notify.requestor = request.requestor;
   notify.selection = request.selection;
   notify.target = request.target;
-  notify.property = property;
+  notify.property = served ? property : XCB_NONE;
   xcb_send_event(conn_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&notify));
   xcb_flush(conn_);
+  return true;
+}
+
+void TextRequestServer::ConvertText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target,
+                                    std::shared_ptr<const std::string> text) {
+  const bool latin1 = target == XCB_ATOM_STRING || target == textAtom_;
+  const xcb_atom_t type = latin1 ? xcb_atom_t{XCB_ATOM_STRING} : target;
+  Transfer transfer{std::move(text), type, latin1, 0, Clock::now()};
+  if (transfer.text->size() <= chunkSize_) {
+    SendChunk(requestor, property, transfer);
+    return;
+  }
+  // Before INCR appears, or we could miss its deletion.
+  Watch(requestor, true);
+  const auto lowerBound = static_cast<std::uint32_t>(
+      std::min<std::size_t>(latin1 ? transfer.text->size() / 4 : transfer.text->size(),
+                            std::numeric_limits<std::uint32_t>::max()));
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &lowerBound);
+  // A new request for the same property supersedes one still under way.
+  transfers_.insert_or_assign(TransferKey{requestor, property}, std::move(transfer));
+  stallCheck_.start();
+}
+
+// The property holds (target, property) pairs. Text pairs are served; TARGETS
+// lists ours; any other pair (TIMESTAMP, which Qt keeps, included) gets its
+// target replaced by None, as ICCCM allows.
+bool TextRequestServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t property,
+                                        const std::shared_ptr<const std::string>& text) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(conn_,
+                             xcb_get_property(conn_, 0, requestor, property, atomPair_, 0,
+                                              std::numeric_limits<std::uint32_t>::max() / 4),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32) return false;
+  const auto* begin = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
+  std::vector<xcb_atom_t> pairs(begin, begin + count - count % 2);
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    if (IsTextTarget(pairs[i])) {
+      ConvertText(requestor, pairs[i + 1], pairs[i], text);
+    } else if (pairs[i] == targets_) {
+      const xcb_atom_t offered[] = {targets_, multiple_,       utf8String_, plainUtf8_,
+                                    plain_,   XCB_ATOM_STRING, textAtom_};
+      xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, pairs[i + 1], XCB_ATOM_ATOM, 32,
+                          static_cast<std::uint32_t>(std::size(offered)), offered);
+    } else {
+      pairs[i] = XCB_NONE;
+    }
+  }
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atomPair_, 32,
+                      static_cast<std::uint32_t>(pairs.size()), pairs.data());
   return true;
 }
 

@@ -82,6 +82,11 @@ create_list
 second_kb=$(kb "$TAMBERLO_PID" VmHWM)
 xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
 cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is not the list"
+multiple_request=${TAMBERLO_MULTIPLE_REQUEST:-$(dirname "$TAMBERLO_BIN")/../tests/e2e/multiple_request}
+if [ -x "$multiple_request" ]; then
+  answer=$("$multiple_request" 2000) || fail "the dialog did not answer MULTIPLE pair by pair"
+  note "$answer"
+fi
 string_kb=$(kb "$TAMBERLO_PID" VmHWM)
 list_kb=$((size / 1024))
 note "at start $base_kb kB; peak after one Create List $first_kb kB, after two $second_kb kB, after STRING $string_kb kB; the list is $list_kb kB"
