@@ -81,13 +81,6 @@ platforms::ExportOptions MakeExportOptions(platforms::ExportFormat format, std::
   return options;
 }
 
-// A keyword list that nothing changes is the list exactly as Create List
-// would put it on the clipboard.
-bool ChangesTheList(const platforms::ExportOptions& options) {
-  return options.format != platforms::ExportFormat::KeywordList || options.check ||
-         options.removeDuplicates || options.negative;
-}
-
 std::size_t LineCount(std::string_view list) {
   return list.empty() ? 0
                       : static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
@@ -216,7 +209,9 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
                         m_bRemoveDuplicates, m_bNegative);
   platforms::ExportResult result;
   std::string bytes;
-  if (ChangesTheList(options)) {
+  // A keyword list that nothing changes is the list exactly as Create List
+  // would put it on the clipboard.
+  if (platforms::ChangesTheList(options)) {
     result = platforms::ExportList(outcome.listText, options, bytes);
     std::string().swap(outcome.listText);
   } else {

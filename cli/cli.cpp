@@ -17,6 +17,7 @@
 #include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "os/memory_budget.h"
+#include "platforms/export.h"
 #include "tamberlo_version.h"
 
 namespace tamberlo::cli {
@@ -48,7 +49,7 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   // Linux would let the list's reserve succeed and kill us later, under a
   // memory cgroup say; asking first turns that into the out-of-memory message.
   // The platforms step holds the list and what it makes of it at once.
-  request.memoryBudget = os::MemoryBudget(WantsPlatformStep(options) ? 2 : 1);
+  request.memoryBudget = os::MemoryBudget(platforms::ChangesTheList(options.exportOptions) ? 2 : 1);
   return true;
 }
 
@@ -75,7 +76,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   if (!outcome.created) return kExitStopped;
 
   std::string rejected;
-  if (WantsPlatformStep(options)) {
+  // With none of the step's options the list goes out exactly as it was built.
+  if (platforms::ChangesTheList(options.exportOptions)) {
     ApplyPlatformStep(options, outcome.listText, rejected, err);
   } else if (options.lf) {
     UseLfLineBreaks(outcome.listText);

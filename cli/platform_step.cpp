@@ -22,12 +22,6 @@ void ReportDropped(const platforms::ExportResult& result, std::ostream& err) {
 
 }  // namespace
 
-bool WantsPlatformStep(const Options& options) {
-  const platforms::ExportOptions& exportOptions = options.exportOptions;
-  return exportOptions.format != platforms::ExportFormat::KeywordList || exportOptions.check ||
-         exportOptions.removeDuplicates || exportOptions.negative;
-}
-
 void ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
                        std::ostream& err) {
   std::string exported;

@@ -10,10 +10,6 @@
 
 namespace tamberlo::cli {
 
-// False when no option of the step was given; the list then goes out exactly
-// as it was built.
-bool WantsPlatformStep(const Options& options);
-
 // Replaces `list` by what the options ask for and, with --rejected, fills
 // `rejected` with every keyword left out. One line on `err` per reason
 // keywords were left out for:

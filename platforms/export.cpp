@@ -187,6 +187,11 @@ std::optional<Platform> PlatformOf(ExportFormat format) {
   return std::nullopt;
 }
 
+bool ChangesTheList(const ExportOptions& options) {
+  return options.format != ExportFormat::KeywordList || options.check || options.removeDuplicates ||
+         options.negative;
+}
+
 std::string_view DropReasonText(DropReason reason) {
   switch (reason) {
     case DropReason::Empty:

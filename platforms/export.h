@@ -30,6 +30,11 @@ struct ExportOptions {
   std::string_view lineEnd = "\r\n";
 };
 
+// False when the options ask nothing of the keywords: a keyword list with no
+// check, no duplicates removed and no negatives. ExportList then gives the
+// list's own lines joined by `lineEnd`, so a caller may keep the list as it is.
+bool ChangesTheList(const ExportOptions& options);
+
 // Why a keyword was left out, in the order the reasons are tried.
 enum class DropReason {
   Empty,

@@ -216,6 +216,7 @@ TEST(CheckTest, NothingChosenKeepsEveryLine) {
       "a\r\n\r\na\r\n\"b\"\r\n["
       "c]";
   ExportResult result;
+  EXPECT_FALSE(ChangesTheList({}));
   EXPECT_EQ(Export(kList, {}, &result), kList);
   EXPECT_EQ(result.written, 5u);
   EXPECT_EQ(result.DroppedTotal(), 0u);
