@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "app/export_messages.h"
+#include "app/list_summary.h"
+#include "app/message_box_sink.h"
 #include "engine/messages.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
@@ -23,12 +25,6 @@ namespace tamberlo {
 using namespace framework;
 
 namespace {
-
-// Engine messages become stop-icon boxes over the dialog, as for Create List.
-class MessageBoxSink final : public MessageSink {
- public:
-  void ShowError(std::string_view text) override { AfxMessageBox(text, MB_ICONHAND); }
-};
 
 // Only the last format, names and folder are remembered.
 constexpr std::string_view kSection = "Export";
@@ -79,11 +75,6 @@ platforms::ExportOptions MakeExportOptions(platforms::ExportFormat format, std::
   options.removeDuplicates = removeDuplicates;
   options.negative = negative;
   return options;
-}
-
-std::size_t LineCount(std::string_view list) {
-  return list.empty() ? 0
-                      : static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
 }
 
 }  // namespace
@@ -215,7 +206,7 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
     result = platforms::ExportList(outcome.listText, options, bytes);
     std::string().swap(outcome.listText);
   } else {
-    result.written = LineCount(outcome.listText);
+    result.written = CountKeywords(outcome.listText);
     bytes = std::move(outcome.listText);
   }
   if (const std::string reason = SaveFile(path, bytes); !reason.empty()) {

@@ -8,6 +8,7 @@
 #include "app/export_dlg.h"
 #include "app/file_directory.h"
 #include "app/list_summary.h"
+#include "app/message_box_sink.h"
 #include "app/messages.h"
 #include "app/place_lists.h"
 #include "engine/list_builder.h"
@@ -28,12 +29,6 @@ using namespace framework;
 namespace {
 
 constexpr int kTabCount = 3;
-
-// Engine messages become stop-icon boxes over the dialog.
-class MessageBoxSink final : public MessageSink {
- public:
-  void ShowError(std::string_view text) override { AfxMessageBox(text, MB_ICONHAND); }
-};
 
 }  // namespace
 

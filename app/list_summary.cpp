@@ -46,10 +46,14 @@ std::string FormatSize(std::uint64_t bytes) {
   return {};  // not reached: the last unit always answers
 }
 
+std::uint64_t CountKeywords(std::string_view listText) {
+  return listText.empty() ? 0 : static_cast<std::uint64_t>(std::ranges::count(listText, '\n')) + 1;
+}
+
+std::string KeywordsText(std::uint64_t count) { return Plural(count, "keyword", "keywords"); }
+
 std::string ListSummary(std::string_view listText) {
-  const std::uint64_t lines =
-      listText.empty() ? 0 : static_cast<std::uint64_t>(std::ranges::count(listText, '\n')) + 1;
-  return Plural(lines, "keyword", "keywords") + ", " + FormatSize(listText.size()) +
+  return KeywordsText(CountKeywords(listText)) + ", " + FormatSize(listText.size()) +
          " on the clipboard";
 }
 

@@ -13,6 +13,14 @@ namespace tamberlo {
 //   0 -> "0", 10438425 -> "10,438,425"
 std::string GroupThousands(std::uint64_t count);
 
+// How many keywords a list holds: its lines, separated by CR LF.
+//   "" -> 0, "a\r\nb" -> 2
+std::uint64_t CountKeywords(std::string_view listText);
+
+// `count` keywords, in words.
+//   1 -> "1 keyword", 1234 -> "1,234 keywords"
+std::string KeywordsText(std::uint64_t count);
+
 // A size in decimal units, as desktops show file sizes: bytes below 1,000,
 // then KB, MB and GB of 1,000, 1,000,000 and 1,000,000,000 bytes. One decimal
 // below 10 of a unit, whole numbers above; halves round up, and a figure that
