@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
@@ -13,10 +11,16 @@
 namespace tamberlo::cli_testing {
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::string>>;
-
 // Builds "Hotel\r\nhotel\r\ncheap, hotel" plus the quoted block with --quoted.
-const Files kKeywords = {{"k.txt", "Hotel\nhotel\ncheap, hotel\n"}};
+constexpr char kKeywords[] = "Hotel\nhotel\ncheap, hotel\n";
+
+// tamberlo-cli --keywords {dir}/k.txt ARGS..., with kKeywords in k.txt.
+CliResult RunOnKeywords(const TempDir& dir, const std::vector<std::string>& args) {
+  dir.Write("k.txt", kKeywords);
+  std::vector<std::string> all = {"--keywords", "{dir}/k.txt"};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunCli(all, dir.path());
+}
 
 const std::string kGoogleHeader = "Campaign,Ad group,Keyword,Criterion Type\r\n";
 const std::string kMicrosoftHeader =
@@ -97,10 +101,7 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
   for (const PlatformCase& row : cases) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    for (const auto& [name, bytes] : kKeywords) dir.Write(name, bytes);
-    std::vector<std::string> args = {"--keywords", "{dir}/k.txt"};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    const CliResult result = RunCli(args, dir.path());
+    const CliResult result = RunOnKeywords(dir, row.args);
     EXPECT_EQ(result.exitCode, row.exitCode);
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err, row.err);
@@ -151,10 +152,7 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
   for (const PlatformCase& row : cases) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    for (const auto& [name, bytes] : kKeywords) dir.Write(name, bytes);
-    std::vector<std::string> args = {"--keywords", "{dir}/k.txt"};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    const CliResult result = RunCli(args, dir.path());
+    const CliResult result = RunOnKeywords(dir, row.args);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
@@ -165,11 +163,9 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
 
 TEST(CliPlatforms, RejectedFileListsEveryKeywordLeftOut) {
   TempDir dir;
-  dir.Write("k.txt", "Hotel\nhotel\ncheap, hotel\n");
   const CliResult result =
-      RunCli({"--keywords", "{dir}/k.txt", "--quoted", "--check", "google", "--dedupe", "--output",
-              "{dir}/list.txt", "--rejected", "{dir}/rejected.tsv"},
-             dir.path());
+      RunOnKeywords(dir, {"--quoted", "--check", "google", "--dedupe", "--output", "{dir}/list.txt",
+                          "--rejected", "{dir}/rejected.tsv"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadBytes(dir.File("list.txt")), "Hotel\r\n\"Hotel\"");
