@@ -13,17 +13,18 @@ namespace {
 
 // Calls emit(first, separator, second) for every base line, in list order.
 template <typename Emit>
-void ForEachBaseLine(std::span<const std::string> keywords, std::span<const std::string> affixWords,
-                     AffixMode mode, Emit&& emit) {
-  for (const std::string& keyword : keywords) emit(keyword, std::string_view(), std::string_view());
+void ForEachBaseLine(std::span<const std::string_view> keywords,
+                     std::span<const std::string_view> affixWords, AffixMode mode, Emit&& emit) {
+  for (const std::string_view keyword : keywords)
+    emit(keyword, std::string_view(), std::string_view());
   if (mode != AppendOnly) {
-    for (const std::string& affix : affixWords) {
-      for (const std::string& keyword : keywords) emit(affix, " ", keyword);
+    for (const std::string_view affix : affixWords) {
+      for (const std::string_view keyword : keywords) emit(affix, " ", keyword);
     }
   }
   if (mode != PrefixOnly) {
-    for (const std::string& affix : affixWords) {
-      for (const std::string& keyword : keywords) emit(keyword, " ", affix);
+    for (const std::string_view affix : affixWords) {
+      for (const std::string_view keyword : keywords) emit(keyword, " ", affix);
     }
   }
 }
@@ -146,8 +147,8 @@ bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::s
 
 // A line with a match always changes: a rewrite either changes its length or,
 // from and to being as long and different, the bytes of its first match.
-Combinations::Combinations(std::span<const std::string> keywords,
-                           std::span<const std::string> affixWords,
+Combinations::Combinations(std::span<const std::string_view> keywords,
+                           std::span<const std::string_view> affixWords,
                            std::span<const Substitution> substitutions, AffixMode mode)
     : keywords_(keywords), affixWords_(affixWords), substitutions_(substitutions), mode_(mode) {
   std::string candidate;  // reused for every line, so no line allocates
@@ -205,8 +206,8 @@ void Combinations::AppendTo(std::string& out) const {
   }
 }
 
-std::optional<std::string> GenerateCombinations(std::span<const std::string> keywords,
-                                                std::span<const std::string> affixWords,
+std::optional<std::string> GenerateCombinations(std::span<const std::string_view> keywords,
+                                                std::span<const std::string_view> affixWords,
                                                 std::span<const Substitution> substitutions,
                                                 AffixMode mode, MessageSink& sink) {
   if (!WithinPermutationLimit(keywords.size(), affixWords.size(), substitutions.size(), sink)) {

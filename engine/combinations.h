@@ -28,8 +28,8 @@ inline constexpr std::size_t kMaxPermutations = 10'000;
 // limit is reached.
 //   {"hotel"}, {"cheap"}, {}, PrefixAndAppend
 //       ->  "hotel\r\ncheap hotel\r\nhotel cheap\r\n"
-std::optional<std::string> GenerateCombinations(std::span<const std::string> keywords,
-                                                std::span<const std::string> affixWords,
+std::optional<std::string> GenerateCombinations(std::span<const std::string_view> keywords,
+                                                std::span<const std::string_view> affixWords,
                                                 std::span<const Substitution> substitutions,
                                                 AffixMode mode, MessageSink& sink);
 
@@ -61,14 +61,15 @@ class Finder {
 // matches are counted once, up front; the lists must outlive the object.
 class Combinations {
  public:
-  Combinations(std::span<const std::string> keywords, std::span<const std::string> affixWords,
+  Combinations(std::span<const std::string_view> keywords,
+               std::span<const std::string_view> affixWords,
                std::span<const Substitution> substitutions, AffixMode mode);
   TextSize Size() const { return size_; }
   void AppendTo(std::string& out) const;
 
  private:
-  std::span<const std::string> keywords_;
-  std::span<const std::string> affixWords_;
+  std::span<const std::string_view> keywords_;
+  std::span<const std::string_view> affixWords_;
   std::span<const Substitution> substitutions_;
   AffixMode mode_;
   std::size_t baseLines_ = 0;

@@ -25,10 +25,10 @@ std::string_view TakeLine(std::string_view& rest) {
 
 // The lines of `text` as a list of at most kMaxListEntries; a line beyond
 // that shows `tooManyMessage` and stops.
-std::optional<std::vector<std::string>> ParseBoundedLines(std::string_view text,
-                                                          std::string_view tooManyMessage,
-                                                          MessageSink& sink) {
-  std::vector<std::string> list;
+std::optional<std::vector<std::string_view>> ParseBoundedLines(std::string_view text,
+                                                               std::string_view tooManyMessage,
+                                                               MessageSink& sink) {
+  std::vector<std::string_view> list;
   // Line by line, so a huge text stops at its 121st line without being split whole.
   for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
     if (list.size() == kMaxListEntries) {
@@ -50,7 +50,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::vector<std::string>> ParseKeywords(std::string_view text, MessageSink& sink) {
+std::optional<std::vector<std::string_view>> ParseKeywords(std::string_view text,
+                                                           MessageSink& sink) {
   if (Trim(text).empty()) {
     sink.ShowError(kNoKeywordsMessage);
     return std::nullopt;
@@ -58,7 +59,8 @@ std::optional<std::vector<std::string>> ParseKeywords(std::string_view text, Mes
   return ParseBoundedLines(text, kTooManyKeywordsMessage, sink);
 }
 
-std::optional<std::vector<std::string>> ParseAffixWords(std::string_view text, MessageSink& sink) {
+std::optional<std::vector<std::string_view>> ParseAffixWords(std::string_view text,
+                                                             MessageSink& sink) {
   return ParseBoundedLines(text, kTooManyAffixWordsMessage, sink);
 }
 
@@ -76,8 +78,7 @@ std::optional<std::vector<Substitution>> ParseSubstitutions(std::string_view tex
       sink.ShowError(kTooManySubstitutionsMessage);
       return std::nullopt;
     }
-    list.push_back({std::string(TrimRight(line.substr(0, equals))),
-                    std::string(TrimLeft(line.substr(equals + 1)))});
+    list.push_back({TrimRight(line.substr(0, equals)), TrimLeft(line.substr(equals + 1))});
   }
   return list;
 }

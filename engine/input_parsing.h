@@ -13,9 +13,10 @@ namespace tamberlo {
 // Each input list holds at most this many entries.
 inline constexpr std::size_t kMaxListEntries = 120;
 
+// Views into the substitution text it was parsed from.
 struct Substitution {
-  std::string from;
-  std::string to;
+  std::string_view from;
+  std::string_view to;
 };
 
 // The non-blank lines of `text`, each trimmed, in order, as views into it.
@@ -24,9 +25,13 @@ struct Substitution {
 std::vector<std::string_view> SplitLines(std::string_view text);
 
 // Each returns its list, or nullopt when the build is stopped (the reason has
-// been shown through the sink).
-std::optional<std::vector<std::string>> ParseKeywords(std::string_view text, MessageSink& sink);
-std::optional<std::vector<std::string>> ParseAffixWords(std::string_view text, MessageSink& sink);
+// been shown through the sink). Entries are views into `text`, which must
+// outlive them: the request holds the texts for the whole build, so the
+// inputs are never copied.
+std::optional<std::vector<std::string_view>> ParseKeywords(std::string_view text,
+                                                           MessageSink& sink);
+std::optional<std::vector<std::string_view>> ParseAffixWords(std::string_view text,
+                                                             MessageSink& sink);
 std::optional<std::vector<Substitution>> ParseSubstitutions(std::string_view text,
                                                             MessageSink& sink);
 

@@ -13,7 +13,8 @@
 namespace tamberlo {
 namespace {
 
-using Lines = std::vector<std::string>;
+// Views of literals, or of the strings a test keeps.
+using Lines = std::vector<std::string_view>;
 using Subs = std::vector<Substitution>;
 using testing::RecordingSink;
 
@@ -198,7 +199,7 @@ TEST(GenerateCombinationsTest, PermutationLimitRefuses) {
     SCOPED_TRACE(::testing::Message() << c.k << " x " << c.p << " x " << c.s);
     RecordingSink sink;
     EXPECT_FALSE(CombineCounts(c, sink).has_value());
-    EXPECT_EQ(sink.messages, Lines{std::string(kTooManyPermutationsMessage)});
+    EXPECT_EQ(sink.messages, std::vector<std::string>{std::string(kTooManyPermutationsMessage)});
   }
 }
 
@@ -220,10 +221,12 @@ TEST(GenerateCombinationsTest, PermutationLimitPasses) {
 TEST(GenerateCombinationsTest, LargestListHasAllLines) {
   // 99 keywords and 49 affix words, every line rewritten by the one
   // substitution: (1 + 1) x 99 x (1 + 2 x 49) lines, 9,900 permutations.
-  Lines keywords;
-  for (int i = 0; i < 99; ++i) keywords.push_back("k" + std::to_string(i));
-  Lines affixWords;
-  for (int i = 0; i < 49; ++i) affixWords.push_back("p" + std::to_string(i));
+  std::vector<std::string> keywordTexts;
+  for (int i = 0; i < 99; ++i) keywordTexts.push_back("k" + std::to_string(i));
+  std::vector<std::string> affixTexts;
+  for (int i = 0; i < 49; ++i) affixTexts.push_back("p" + std::to_string(i));
+  const Lines keywords(keywordTexts.begin(), keywordTexts.end());
+  const Lines affixWords(affixTexts.begin(), affixTexts.end());
   RecordingSink sink;
   const auto working =
       GenerateCombinations(keywords, affixWords, Subs{{"k", "K"}}, PrefixAndAppend, sink);

@@ -69,6 +69,11 @@ struct ListCase {
   std::vector<std::string> messages;
 };
 
+std::optional<Lines> AsLines(const std::optional<std::vector<std::string_view>>& list) {
+  if (!list) return std::nullopt;
+  return Lines(list->begin(), list->end());
+}
+
 TEST(ParseKeywordsTest, ListsAndMessages) {
   const std::string none(kNoKeywordsMessage);
   const std::string tooMany(kTooManyKeywordsMessage);
@@ -88,7 +93,7 @@ TEST(ParseKeywordsTest, ListsAndMessages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingSink sink;
-    EXPECT_EQ(ParseKeywords(c.text, sink), c.expected);
+    EXPECT_EQ(AsLines(ParseKeywords(c.text, sink)), c.expected);
     EXPECT_EQ(sink.messages, c.messages);
   }
 }
@@ -108,7 +113,7 @@ TEST(ParseAffixWordsTest, ListsAndMessages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingSink sink;
-    EXPECT_EQ(ParseAffixWords(c.text, sink), c.expected);
+    EXPECT_EQ(AsLines(ParseAffixWords(c.text, sink)), c.expected);
     EXPECT_EQ(sink.messages, c.messages);
   }
 }
