@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR/../tests/e2e
 # Figures for the real dialog on a private Xvfb, max-all-typos scenario of the
-# shared benchmark inputs (99 keywords, USA Cities, all typos, quoted,
+# benchmark inputs (99 keywords, USA Cities, all typos, quoted,
 # bracketed): start-up to the first paint, Create List from the key press to
 # the success box against tamberlo-cli writing the same list to /dev/null, peak
 # memory after one and after two Create Lists and after a STRING paste against
@@ -10,11 +10,11 @@
 # memory while it serves STRING.
 # Usage: scripts/measure-dialog.sh
 #   TAMBERLO_BIN, TAMBERLO_CLI_BIN: default the release build tree
-#   TAMBERLO_BENCH_DIR: default ../shared/bench beside the repository
+#   TAMBERLO_BENCH_DIR: default bench/data
 repo=$(cd "$(dirname "$0")/.." && pwd)
 TAMBERLO_BIN=${TAMBERLO_BIN:-$repo/build/release/app/tamberlo}
 TAMBERLO_CLI_BIN=${TAMBERLO_CLI_BIN:-$repo/build/release/cli/tamberlo-cli}
-bench=${TAMBERLO_BENCH_DIR:-$repo/../shared/bench}
+bench=${TAMBERLO_BENCH_DIR:-$repo/bench/data}
 source "$repo/tests/e2e/lib.sh"
 source "$repo/tests/e2e/dialog_lib.sh"
 check_binaries
