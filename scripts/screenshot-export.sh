@@ -13,34 +13,19 @@ start_xvfb
 # Nothing remembered from the user's own exports.
 export XDG_CONFIG_HOME="$E2E_TMP/config"
 
-export_shown() {
-  EXPORT_WID=$(xdotool search --onlyvisible --name '^Export$' 2>/dev/null | head -n 1)
-  [ -n "$EXPORT_WID" ]
-}
-
 start_tamberlo
 focus_on "$FOCUS_EDITOR"
 type_text $'hotel\ncheap hotels'
 press "$FOCUS_EXPORT"
-wait_until 30 export_shown || fail "the Export dialog did not appear"
-focused_is "$EXPORT_WID" || xdotool windowfocus --sync "$EXPORT_WID"
-wait_until 10 focused_is "$EXPORT_WID" || fail "the Export dialog did not get the focus"
+wait_window '^Export$' "the Export dialog"
+EXPORT_WID=$WINDOW_WID
 key Down Tab
 type_text "Hotels"
 key Tab
 type_text "Boston"
 key Tab space Tab space Tab Tab
 xdotool mousemove 0 0
-# Wait for the last key to be drawn: the picture stops changing.
-snapshot() { import -window "$EXPORT_WID" "ppm:$E2E_TMP/shot-$1.ppm"; }
-settled() {
-  snapshot b
-  if cmp -s "$E2E_TMP/shot-a.ppm" "$E2E_TMP/shot-b.ppm"; then return 0; fi
-  mv "$E2E_TMP/shot-b.ppm" "$E2E_TMP/shot-a.ppm"
-  return 1
-}
-snapshot a
-wait_until 10 settled || fail "the Export dialog kept changing"
+wait_settled "$EXPORT_WID" "the Export dialog"
 mkdir -p "$(dirname "$output")"
 import -window "$EXPORT_WID" -strip -define png:exclude-chunks=date,time "png:$output"
 key Escape

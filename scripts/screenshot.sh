@@ -21,17 +21,7 @@ press "$FOCUS_CREATE_LIST"
 wait_box "success after Create List"
 answer Return
 xdotool mousemove 0 0
-# Wait for the last key to be drawn: the picture stops changing.
-# (PPM: pixels only, no time stamps to tell two equal pictures apart.)
-snapshot() { import -window "$MAIN_WID" "ppm:$E2E_TMP/shot-$1.ppm"; }
-settled() {
-  snapshot b
-  if cmp -s "$E2E_TMP/shot-a.ppm" "$E2E_TMP/shot-b.ppm"; then return 0; fi
-  mv "$E2E_TMP/shot-b.ppm" "$E2E_TMP/shot-a.ppm"
-  return 1
-}
-snapshot a
-wait_until 10 settled || fail "the dialog kept changing"
+wait_settled "$MAIN_WID" "the dialog"
 mkdir -p "$(dirname "$output")"
 import -window "$MAIN_WID" -strip -define png:exclude-chunks=date,time "png:$output"
 end_tamberlo

@@ -50,16 +50,8 @@ shoot() {
   wait_box "$name: success after Create List"
   answer Return
   xdotool mousemove 0 0
-  snapshot() { import -window "$MAIN_WID" "ppm:$E2E_TMP/shot-$1.ppm"; }
-  settled() {
-    snapshot b
-    if cmp -s "$E2E_TMP/shot-a.ppm" "$E2E_TMP/shot-b.ppm"; then return 0; fi
-    mv "$E2E_TMP/shot-b.ppm" "$E2E_TMP/shot-a.ppm"
-    return 1
-  }
-  snapshot a
-  wait_until 10 settled || fail "$name: the dialog kept changing"
-  convert "$E2E_TMP/shot-a.ppm" "$E2E_TMP/$name.png"
+  wait_settled "$MAIN_WID" "$name: the dialog"
+  convert "$E2E_TMP/settled.ppm" "$E2E_TMP/$name.png"
   window_size
   end_tamberlo
 }

@@ -94,6 +94,33 @@ replace_editor_text() {
   key ctrl+v
 }
 
+# wait_window NAME WHAT: waits for a visible window titled NAME (a regular
+# expression) and gives it the focus, as a window manager would; its id is
+# then in WINDOW_WID.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+wait_window() {
+  wait_until 30 eval "[ -n \"\$(window_named '$1')\" ]" || fail "no window: $2"
+  WINDOW_WID=$(window_named "$1")
+  focused_is "$WINDOW_WID" || xdotool windowfocus --sync "$WINDOW_WID"
+  wait_until 10 focused_is "$WINDOW_WID" || fail "$2 did not get the focus"
+}
+
+# wait_settled WID WHAT: waits until the picture of window WID stops
+# changing, so the last key has been drawn; that picture is then in
+# $E2E_TMP/settled.ppm. Needs ImageMagick's import. (PPM: pixels only, no
+# time stamps to tell two equal pictures apart.)
+wait_settled() {
+  SETTLED_WID=$1
+  import -window "$SETTLED_WID" "ppm:$E2E_TMP/settled.ppm"
+  wait_until 10 picture_unchanged || fail "$2 kept changing"
+}
+picture_unchanged() {
+  import -window "$SETTLED_WID" "ppm:$E2E_TMP/settled-next.ppm"
+  if cmp -s "$E2E_TMP/settled.ppm" "$E2E_TMP/settled-next.ppm"; then return 0; fi
+  mv "$E2E_TMP/settled-next.ppm" "$E2E_TMP/settled.ppm"
+  return 1
+}
+
 box_shown() {
   BOX_WID=$(tamberlo_windows | grep -vxF "$MAIN_WID" | tail -n 1)
   [ -n "$BOX_WID" ]

@@ -15,15 +15,6 @@ command -v python3 >/dev/null || fail "python3 is missing"
 # What the Export dialog remembers goes here, not into the user's settings.
 export XDG_CONFIG_HOME="$E2E_TMP/config"
 
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-# wait_window NAME WHAT: waits for a window titled NAME and gives it the focus.
-wait_window() {
-  wait_until 30 eval "[ -n \"\$(window_named '$1')\" ]" || fail "no window: $2"
-  WINDOW_WID=$(window_named "$1")
-  focused_is "$WINDOW_WID" || xdotool windowfocus --sync "$WINDOW_WID"
-  wait_until 10 focused_is "$WINDOW_WID" || fail "$2 did not get the focus"
-}
-
 echo "a Google Ads Editor file, checked and without duplicates"
 keywords=$'Hotel\nhotel\ncheap, hotel\nbeach resort'
 printf '%s' "$keywords" >"$E2E_TMP/keywords"
