@@ -1,6 +1,5 @@
 #include "framework/file_dialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "framework/detail/qt_text.h"
+#include "framework/detail/widgets.h"
 #include "framework/dialog.h"
 #include "framework/types.h"
 #include "framework/wnd.h"
@@ -52,11 +52,7 @@ std::optional<std::string> ShowOnScreen(const FileDialogPrompt& prompt, CWnd* pa
   dialog.setDefaultSuffix(detail::ToQString(prompt.defaultExtension));
   if (!prompt.directory.empty()) dialog.setDirectory(detail::ToQString(prompt.directory));
   dialog.selectFile(detail::ToQString(prompt.fileName));
-  // The busy cursor belongs to the dialog behind; this one wants an answer.
-  const bool busy = QApplication::overrideCursor() != nullptr;
-  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  if (busy) QApplication::restoreOverrideCursor();
+  const bool accepted = detail::ExecAsking(dialog) == QDialog::Accepted;
   if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return detail::ToUtf8(dialog.selectedFiles().front());
 }

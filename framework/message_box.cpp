@@ -49,11 +49,7 @@ int ShowOnScreen(std::string_view text, unsigned type) {
   detail::UseDialogStyle();
   detail::MessageBoxWindow box(parent, IconOf(KindOf(type)), question, Caption(),
                                detail::ToQString(text));
-  // The busy cursor belongs to the dialog behind; the box wants an answer.
-  const bool busy = QApplication::overrideCursor() != nullptr;
-  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  box.exec();
-  if (busy) QApplication::restoreOverrideCursor();
+  detail::ExecAsking(box);
   return box.Answer();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
@@ -164,6 +165,14 @@ std::string CheckWaylandDisplay() {
 }
 
 }  // namespace
+
+int ExecAsking(QDialog& dialog) {
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int result = dialog.exec();
+  if (busy) QApplication::restoreOverrideCursor();
+  return result;
+}
 
 std::string PrepareDisplay() {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");

@@ -10,6 +10,7 @@
 
 #include "framework/types.h"
 
+class QDialog;
 class QWidget;
 
 namespace tamberlo::framework::detail {
@@ -35,6 +36,11 @@ void UseDialogStyle();
 // the rest, and a dark theme's light text or dark button face must not meet
 // a white background.
 QPalette DialogPalette();
+
+// Runs `dialog` modally with the arrow cursor over it and returns what exec
+// does: a busy cursor belongs to the window behind, and a box or a file
+// dialog wants an answer.
+int ExecAsking(QDialog& dialog);
 
 // Empty when a display can be reached; otherwise why not, for one line.
 // Points Qt at X11 unless the user chose a platform, since the clipboard
