@@ -67,8 +67,7 @@ same list the Tamberlo dialog puts on the clipboard.
 
 A FILE of "-" is standard input, for one option at most; --rejected needs a
 real file. Each reason keywords were left out for is counted on standard
-error. Input files are
-UTF-8; one leading byte order mark is ignored.
+error. Input files are UTF-8; one leading byte order mark is ignored.
 
 Exit status: 0 list created, 1 build stopped (nothing written), 2 usage,
 input or output error (nothing written).
