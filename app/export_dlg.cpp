@@ -191,7 +191,6 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
   MessageBoxSink sink;
   // The list and the file's bytes are held at once.
   m_request.memoryBudget = os::MemoryBudget(2);
-  // A copy: the dialog stays open when the file cannot be written.
   BuildOutcome outcome = BuildList(m_request, sink);
   if (!outcome.created) return SaveOutcome::BuildStopped;
 

@@ -141,7 +141,7 @@ void CListBuilderDlg::CreateList() {
   m_editClipboard.SetWindowText({});
   ReleaseClipboardText();
   MessageBoxSink sink;
-  BuildOutcome outcome = BuildList(std::move(request), sink);
+  BuildOutcome outcome = BuildList(request, sink);
   if (!outcome.created) return;
 
   std::string summary = ListSummary(outcome.listText);
