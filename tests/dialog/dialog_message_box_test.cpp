@@ -139,10 +139,11 @@ class DialogMessageBoxTest : public QObject {
         text.toStdString(), MB_ICONINFORMATION,
         [&](QWidget& box) {
           problem = FitProblem(box);
-          if (auto* l = box.findChild<QLabel*>(QStringLiteral("messageText"))) shown = l->text();
-          if (auto* a = box.findChild<QPlainTextEdit*>(QStringLiteral("messageText"))) {
-            if (!label) shown = a->toPlainText();
-          }
+          // The text shows in the kind of widget the row asks for, and only there.
+          auto* l = box.findChild<QLabel*>(QStringLiteral("messageText"));
+          auto* a = box.findChild<QPlainTextEdit*>(QStringLiteral("messageText"));
+          if (label && l != nullptr && a == nullptr) shown = l->text();
+          if (!label && a != nullptr && l == nullptr) shown = a->toPlainText();
         },
         Qt::Key_Escape);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
