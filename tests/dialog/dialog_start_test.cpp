@@ -154,7 +154,8 @@ class DialogStartTest : public QObject {
     const char* const texts[] = {"createListButton", "editText",       "usaStatesButton",
                                  "usaCitiesButton",  "tabControl",     "quotedCheck",
                                  "bracketedCheck",   "affixModeCombo", "affixModeLabel",
-                                 "commonTyposCheck", "allTyposCheck",  "statusText"};
+                                 "commonTyposCheck", "allTyposCheck",  "exportButton",
+                                 "statusText"};
     for (const char* name : texts) {
       auto* control = h.Find<QWidget>(name);
       QVERIFY2(control != nullptr, name);
