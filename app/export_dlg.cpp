@@ -117,12 +117,12 @@ void CExportDlg::LoadSettings() {
   m_strFolder = GetProfileString(kSection, kFolderEntry);
 }
 
-void CExportDlg::StoreSettings(const std::string& folder) const {
+void CExportDlg::StoreSettings() const {
   // Losing these costs the user a few keystrokes next time: not worth a message.
   WriteProfileString(kSection, kFormatEntry, FileOf(FormatOf(m_nFormat)).settingName);
   WriteProfileString(kSection, kCampaignEntry, m_strCampaign);
   WriteProfileString(kSection, kAdGroupEntry, m_strAdGroup);
-  WriteProfileString(kSection, kFolderEntry, folder);
+  WriteProfileString(kSection, kFolderEntry, m_strFolder);
 }
 
 void CExportDlg::EnableNameFields() {
@@ -172,7 +172,7 @@ void CExportDlg::Save() {
   dialog.m_strInitialDir = m_strFolder;
   if (dialog.DoModal() != IDOK) return;
   m_strFolder = dialog.GetFolderPath();
-  StoreSettings(m_strFolder);
+  StoreSettings();
   switch (BuildAndWrite(dialog.GetPathName())) {
     case SaveOutcome::Written:
       EndDialog(IDOK);

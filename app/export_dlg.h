@@ -34,7 +34,7 @@ class CExportDlg : public framework::CDialog {
   void EnableNameFields();
   bool NamesComplete() const;
   void LoadSettings();
-  void StoreSettings(const std::string& folder) const;
+  void StoreSettings() const;
   enum class SaveOutcome { Written, BuildStopped, NotWritten };
   SaveOutcome BuildAndWrite(const std::string& path);
 
