@@ -25,6 +25,8 @@ class BlockWriter {
   }
   void Commit(std::size_t bytes) { used_ += bytes; }
   std::size_t used() const { return used_; }
+  // What the reserve still holds.
+  std::size_t spare() const { return out_->capacity() - used_; }
   const char* data() const { return out_->data(); }
   void Finish() { out_->resize(used_); }
 

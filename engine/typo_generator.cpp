@@ -85,10 +85,14 @@ std::uint64_t HashBytes(std::string_view text) {
   return hash;
 }
 
-// Lower-cases an ASCII line into `row` and puts CR LF after it; false, with
-// `row` unspecified, when the line holds a byte of 128 or more.
+// Room that word copies may run into past the end of a row.
+constexpr std::size_t kWordSlack = 8;
+
+// Lower-cases an ASCII line into `row` and puts CR LF after it, followed by
+// kWordSlack bytes that belong to no row; false, with `row` unspecified, when
+// the line holds a byte of 128 or more.
 bool AsciiRow(std::string_view line, std::string& row) {
-  row.resize(line.size() + kLineEnd.size());
+  row.resize(line.size() + kLineEnd.size() + kWordSlack);
   for (std::size_t i = 0; i < line.size(); ++i) {
     auto byte = static_cast<unsigned char>(line[i]);
     if (byte >= 0x80) return false;
@@ -154,19 +158,39 @@ class DirectOutput {
   template <typename... Pieces>
   void Offer(Pieces... pieces) {
     const std::size_t size = (pieces.size() + ...);
-    Concatenate(writer_.Room(size), pieces...);
+    if (writer_.spare() >= size + kWordSlack) {
+      char* to = writer_.Room(size + kWordSlack);
+      ((to = CopyWords(to, pieces)), ...);
+    } else {
+      Concatenate(writer_.Room(size), pieces...);
+    }
     writer_.Commit(size);
     ++count_;
   }
   void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
-    char* to = writer_.Room(row.size());
-    std::memcpy(to, row.data(), row.size());
+    char* to = nullptr;
+    if (writer_.spare() >= row.size() + kWordSlack) {
+      to = writer_.Room(row.size() + kWordSlack);
+      CopyWords(to, row);
+    } else {
+      to = writer_.Room(row.size());
+      std::memcpy(to, row.data(), row.size());
+    }
     to[at] = byte;
     writer_.Commit(row.size());
     ++count_;
   }
 
  private:
+  // Millions of variants of a few dozen bytes: whole words copied inline beat
+  // a library call each. Both sides may be overrun by up to kWordSlack - 1
+  // bytes: the source is a view into a row, which has that slack after it,
+  // and what is written past the end is overwritten by the next piece.
+  static char* CopyWords(char* to, std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size(); i += 8) std::memcpy(to + i, piece.data() + i, 8);
+    return to + piece.size();
+  }
+
   BlockWriter& writer_;
   std::size_t count_ = 0;
 };
@@ -373,7 +397,7 @@ TextSize AllTyposPass::AppendTo(std::string& out) const {
   for (const std::string_view line : lines_) {
     if (AsciiRow(line, row)) {
       DirectOutput output(writer);
-      AddAllTypos(AsciiChars(row), output);
+      AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
       written.lines += output.count();
     } else {
       GenerateTypos(line, theTypoList);
