@@ -123,13 +123,6 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-std::optional<AffixMode> ParseMode(std::string_view text) {
-  if (text == "prefix") return PrefixOnly;
-  if (text == "append") return AppendOnly;
-  if (text == "both") return PrefixAndAppend;
-  return std::nullopt;
-}
-
 // The element getopt_long just complained about: a short option it names in
 // optopt, or else the whole argument it stepped past.
 std::string OffendingOption(const std::vector<char*>& argv) {
@@ -138,17 +131,45 @@ std::string OffendingOption(const std::vector<char*>& argv) {
   return index < argv.size() && argv[index] != nullptr ? argv[index] : "";
 }
 
-std::optional<platforms::ExportFormat> ParseFormat(std::string_view text) {
-  if (text == "text") return platforms::ExportFormat::KeywordList;
-  if (text == "google-ads-editor") return platforms::ExportFormat::GoogleAdsEditor;
-  if (text == "microsoft-ads") return platforms::ExportFormat::MicrosoftAdvertising;
+// The words --mode, --format and --check take, one table each for parsing
+// them and for naming them in messages.
+template <class Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+constexpr Named<AffixMode> kModeNames[] = {
+    {"prefix", PrefixOnly},
+    {"append", AppendOnly},
+    {"both", PrefixAndAppend},
+};
+
+constexpr Named<platforms::ExportFormat> kFormatNames[] = {
+    {"text", platforms::ExportFormat::KeywordList},
+    {"google-ads-editor", platforms::ExportFormat::GoogleAdsEditor},
+    {"microsoft-ads", platforms::ExportFormat::MicrosoftAdvertising},
+};
+
+constexpr Named<platforms::Platform> kCheckNames[] = {
+    {"google", platforms::Platform::GoogleAds},
+    {"microsoft", platforms::Platform::MicrosoftAdvertising},
+};
+
+template <class Value, std::size_t N>
+std::optional<Value> ValueNamed(const Named<Value> (&table)[N], std::string_view name) {
+  for (const Named<Value>& entry : table) {
+    if (entry.name == name) return entry.value;
+  }
   return std::nullopt;
 }
 
-std::optional<platforms::Platform> ParsePlatform(std::string_view text) {
-  if (text == "google") return platforms::Platform::GoogleAds;
-  if (text == "microsoft") return platforms::Platform::MicrosoftAdvertising;
-  return std::nullopt;
+template <class Value, std::size_t N>
+std::string_view NameOf(const Named<Value> (&table)[N], Value value) {
+  for (const Named<Value>& entry : table) {
+    if (entry.value == value) return entry.name;
+  }
+  return table[0].name;
 }
 
 // The options of the platforms step; false after reporting a bad value.
@@ -156,7 +177,7 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
   platforms::ExportOptions& exportOptions = options.exportOptions;
   switch (id) {
     case kOptFormat:
-      if (const auto format = ParseFormat(value)) {
+      if (const auto format = ValueNamed(kFormatNames, value)) {
         exportOptions.format = *format;
         return true;
       }
@@ -171,7 +192,7 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
       options.adGroup = value;
       return true;
     case kOptCheck:
-      if (const auto platform = ParsePlatform(value)) {
+      if (const auto platform = ValueNamed(kCheckNames, value)) {
         exportOptions.check = *platform;
         return true;
       }
@@ -202,7 +223,7 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
       options.substitutionsFile = value;
       return true;
     case kOptMode:
-      if (const auto mode = ParseMode(value)) {
+      if (const auto mode = ValueNamed(kModeNames, value)) {
         options.request.affixMode = *mode;
         return true;
       }
@@ -247,22 +268,6 @@ bool ReadsStandardInput(const std::optional<std::string>& file) {
   return file && *file == kStandardStream;
 }
 
-std::string_view FormatName(platforms::ExportFormat format) {
-  switch (format) {
-    case platforms::ExportFormat::GoogleAdsEditor:
-      return "google-ads-editor";
-    case platforms::ExportFormat::MicrosoftAdvertising:
-      return "microsoft-ads";
-    case platforms::ExportFormat::KeywordList:
-      break;
-  }
-  return "text";
-}
-
-std::string_view CheckName(platforms::Platform platform) {
-  return platform == platforms::Platform::MicrosoftAdvertising ? "microsoft" : "google";
-}
-
 bool CanDropKeywords(const platforms::ExportOptions& options) {
   return options.check || options.removeDuplicates || options.negative;
 }
@@ -273,7 +278,7 @@ bool CanDropKeywords(const platforms::ExportOptions& options) {
 bool CheckPlatformOptions(Options& options, std::ostream& err) {
   platforms::ExportOptions& exportOptions = options.exportOptions;
   const auto platform = platforms::PlatformOf(exportOptions.format);
-  const std::string format = "--format " + std::string(FormatName(exportOptions.format));
+  const std::string format = "--format " + std::string(NameOf(kFormatNames, exportOptions.format));
   if (!platform && (options.campaign || options.adGroup)) {
     ReportUsageError(
         "--campaign and --ad-group are for --format google-ads-editor or "
@@ -291,8 +296,9 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     return false;
   }
   if (platform && exportOptions.check && *exportOptions.check != *platform) {
-    ReportUsageError(
-        "--check " + std::string(CheckName(*exportOptions.check)) + " does not fit " + format, err);
+    ReportUsageError("--check " + std::string(NameOf(kCheckNames, *exportOptions.check)) +
+                         " does not fit " + format,
+                     err);
     return false;
   }
   if (options.rejectedFile && !CanDropKeywords(exportOptions)) {
