@@ -30,6 +30,14 @@ namespace {
 
 constexpr int kTabCount = 3;
 
+// This process's limits as they will be once `bytes` held now are freed.
+os::MemoryLimits LimitsOnceFreed(std::size_t bytes) {
+  os::MemoryLimits limits = os::ReadMemoryLimits();
+  if (limits.addressSpace) *limits.addressSpace += bytes;
+  if (limits.shared) *limits.shared += bytes;
+  return limits;
+}
+
 }  // namespace
 
 CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
@@ -131,15 +139,18 @@ void CListBuilderDlg::OnCreateList() {
 void CListBuilderDlg::CreateList() {
   ListRequest request = MakeListRequest();
   // The list is held once here, and once more by the clipboard helper that
-  // keeps it after we exit.
-  request.memoryBudget = os::MemoryBudget(1, 2);
+  // keeps it after we exit. The previous list goes before the next is made,
+  // so that only one is ever held; a build stopped by its inputs leaves it on
+  // the clipboard.
+  request.memoryBudget =
+      os::MemoryBudget(LimitsOnceFreed(m_editClipboard.GetWindowTextLength()), 1, 2);
+  request.beforeListIsMade = [this] {
+    m_editClipboard.SetWindowText({});
+    ReleaseClipboardText();
+  };
 
   // The status line speaks of what the clipboard holds from us, or of nothing.
   m_staticStatus.SetWindowText({});
-  // The previous list goes before the next is built, so that only one is
-  // ever held.
-  m_editClipboard.SetWindowText({});
-  ReleaseClipboardText();
   MessageBoxSink sink;
   BuildOutcome outcome = BuildList(request, sink);
   if (!outcome.created) return;

@@ -197,6 +197,7 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   if (!WithinPermutationLimit(keywords->size(), affixWords->size(), substitutions->size(), sink)) {
     return {};
   }
+  if (request.beforeListIsMade) request.beforeListIsMade();
   const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
 
   std::string result;

@@ -5,6 +5,7 @@
 // MessageSink.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ struct ListRequest {
   // fit stops the build with the out-of-memory message before it is made,
   // where an overcommitting system would kill the process later instead.
   std::size_t memoryBudget = 0;
+  // Called once the inputs have passed every check, just before the list is
+  // made. A host holding an earlier list frees it here: a stopped build then
+  // leaves that list where it was, and a build that goes on never holds both.
+  std::function<void()> beforeListIsMade{};
 };
 
 // When `created` is false the build was stopped, every reason has already

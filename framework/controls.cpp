@@ -24,6 +24,10 @@ std::string CEdit::GetWindowText() const {
   return ShowsText() ? detail::WidgetText(*m_widget) : *m_text;
 }
 
+std::size_t CEdit::GetWindowTextLength() const {
+  return ShowsText() ? detail::WidgetText(*m_widget).size() : m_text->size();
+}
+
 void CEdit::SetSel(int start, int end) {
   if (start < 0) {
     m_selStart = m_selEnd;

@@ -17,6 +17,8 @@ class CEdit : public CWnd {
  public:
   void SetWindowText(std::string text) override;
   std::string GetWindowText() const override;
+  // Bytes of the text, without copying it.
+  std::size_t GetWindowTextLength() const;
 
   // Selects bytes [start, end) of the text; end -1 means to the end, start -1
   // removes the selection. Both are clamped to the text.

@@ -374,6 +374,7 @@ class DialogCreateListTest : public QObject {
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     h.Click("createListButton");
     QCOMPARE(status->text(), QString());
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string("hotel\r\nmotel"));
 
     h.PasteIntoEditor(QStringLiteral("caf\u00E9"));
     h.Boxes().Expect(MessageBoxKind::Information, IDOK);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,20 @@ struct BuildCase {
   bool created = true;
   std::string listText = {};
   Messages messages = {};
+  // Whether the inputs passed their checks; by default, whether the list was made.
+  std::optional<bool> inputsAccepted = {};
 };
 
 void CheckBuild(const BuildCase& c) {
   SCOPED_TRACE(c.name);
   RecordingSink sink;
-  const BuildOutcome outcome = BuildList(c.request, sink);
+  // A host frees its earlier list in the hook, so a build stopped by its
+  // inputs must never call it, and one that goes on calls it once.
+  ListRequest request = c.request;
+  int hookCalls = 0;
+  request.beforeListIsMade = [&hookCalls] { ++hookCalls; };
+  const BuildOutcome outcome = BuildList(request, sink);
+  EXPECT_EQ(hookCalls, c.inputsAccepted.value_or(c.created) ? 1 : 0);
   EXPECT_EQ(outcome.created, c.created);
   EXPECT_EQ(outcome.listText, c.listText);
   EXPECT_EQ(sink.messages, c.messages);
@@ -277,14 +286,16 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
       {.name = "the list alone fits, its match types do not",
        .request = {.keywordsText = "a\r\nb", .quoted = true, .bracketed = true, .memoryBudget = 6},
        .created = false,
-       .messages = outOfMemory},
+       .messages = outOfMemory,
+       .inputsAccepted = true},
       {.name = "all typos within budget",
        .request = {.keywordsText = "hotel", .allTypos = true, .memoryBudget = kMiB},
        .listText = typoList},
       {.name = "all typos beyond budget",
        .request = {.keywordsText = "hotel", .allTypos = true, .memoryBudget = typoList.size() / 2},
        .created = false,
-       .messages = outOfMemory},
+       .messages = outOfMemory,
+       .inputsAccepted = true},
   };
   for (const BuildCase& c : cases) CheckBuild(c);
 }
