@@ -70,10 +70,6 @@ bool HasTooManyWords(std::string_view text, std::size_t maxWords) {
 
 }  // namespace
 
-std::string_view PlatformName(Platform platform) {
-  return platform == Platform::MicrosoftAdvertising ? "Microsoft Advertising" : "Google Ads";
-}
-
 std::size_t CountCharacters(std::string_view text) {
   std::size_t count = 0;
   while (!text.empty()) {

@@ -9,9 +9,6 @@ namespace tamberlo::platforms {
 
 enum class Platform { GoogleAds, MicrosoftAdvertising };
 
-// "Google Ads" or "Microsoft Advertising".
-std::string_view PlatformName(Platform platform);
-
 // The first rule a keyword breaks, in this order, or None.
 enum class KeywordProblem { None, Empty, TooLong, TooManyWords, CharacterNotAccepted };
 
