@@ -22,8 +22,6 @@ void CWnd::EnableWindow(bool enable) {
   if (m_widget != nullptr) m_widget->setEnabled(enable);
 }
 
-bool CWnd::IsWindowEnabled() const { return m_widget != nullptr && m_widget->isEnabled(); }
-
 void CWnd::SetIcon(IconId icon, bool /*bigIcon*/) {
   if (m_widget != nullptr) m_widget->window()->setWindowIcon(detail::IconFor(icon));
 }

@@ -28,7 +28,6 @@ class CWnd {
   void SetFocus();
   // A disabled control shows greyed and takes no input or focus.
   void EnableWindow(bool enable = true);
-  bool IsWindowEnabled() const;
   // Big and small icon are one icon set on Linux; either call sets it.
   void SetIcon(IconId icon, bool bigIcon);
 
