@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/messages.h"
 #include "framework/file_dialog.h"
 #include "framework/profile.h"
 #include "framework/types.h"
@@ -262,7 +263,7 @@ class DialogExportTest : public QObject {
     m_fileDialogs->Answer(path.toStdString());
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     RunExport([](QDialog* dialog) { Click(dialog, "saveButton"); });
-    QCOMPARE(h.Boxes().Shown().at(0).text, std::string("There are no original keywords"));
+    QCOMPARE(h.Boxes().Shown().at(0).text, std::string(tamberlo::kNoKeywordsMessage));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
   }
