@@ -3,10 +3,12 @@
 #include <getopt.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/report.h"
@@ -268,6 +270,17 @@ bool ReadsStandardInput(const std::optional<std::string>& file) {
   return file && *file == kStandardStream;
 }
 
+// Whether two names reach the same file: "r.tsv", "./r.tsv" and a symlink to
+// it all do. Names that cannot be resolved are compared as they are.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const auto resolvedA = std::filesystem::weakly_canonical(a, error);
+  if (error) return a == b;
+  const auto resolvedB = std::filesystem::weakly_canonical(b, error);
+  if (error) return a == b;
+  return resolvedA == resolvedB;
+}
+
 bool CanDropKeywords(const platforms::ExportOptions& options) {
   return options.check || options.removeDuplicates || options.negative;
 }
@@ -309,7 +322,8 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("--rejected needs a file, not standard output", err);
     return false;
   }
-  if (options.rejectedFile && options.outputFile && *options.rejectedFile == *options.outputFile) {
+  if (options.rejectedFile && options.outputFile &&
+      SameFile(*options.rejectedFile, *options.outputFile)) {
     ReportUsageError("--rejected and --output must name different files", err);
     return false;
   }
