@@ -194,9 +194,11 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
   BuildOutcome outcome = BuildList(m_request, sink);
   if (!outcome.created) return SaveOutcome::BuildStopped;
 
-  const platforms::ExportOptions options =
+  platforms::ExportOptions options =
       MakeExportOptions(FormatOf(m_nFormat), m_strCampaign, m_strAdGroup, m_bRemoveRejected,
                         m_bRemoveDuplicates, m_bNegative);
+  // Asked now, with the built list counted as in use.
+  options.memoryBudget = os::MemoryBudget();
   platforms::ExportResult result;
   std::string bytes;
   // A keyword list that nothing changes is the list exactly as Create List

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/report.h"
+#include "os/memory_budget.h"
 #include "platforms/export.h"
 
 namespace tamberlo::cli {
@@ -24,9 +25,12 @@ void ReportDropped(const platforms::ExportResult& result, std::ostream& err) {
 
 void ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
                        std::ostream& err) {
+  platforms::ExportOptions exportOptions = options.exportOptions;
+  // Asked now, with the built list counted as in use.
+  exportOptions.memoryBudget = os::MemoryBudget();
   std::string exported;
   const platforms::ExportResult result = platforms::ExportList(
-      list, options.exportOptions, exported, options.rejectedFile ? &rejected : nullptr);
+      list, exportOptions, exported, options.rejectedFile ? &rejected : nullptr);
   // The built list goes before the caller writes, so both are never held
   // longer than the export takes.
   std::string().swap(list);

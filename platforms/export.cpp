@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <numeric>
 #include <optional>
 
@@ -36,14 +37,33 @@ std::size_t CountLines(std::string_view list) {
   return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
 }
 
-// Enough for the usual list in one allocation: every keyword's own bytes
-// plus what each record adds around them.
+// Every keyword's own bytes plus what its record adds around them, at most:
+// a keyword's quotes may double and gain a pair around them in a CSV field.
 std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOptions& options) {
-  constexpr std::size_t kRecordFrame = 48;  // type, status, commas, criterion, line end
   constexpr std::size_t kHeaders = 160;
-  if (options.format == ExportFormat::KeywordList) return list.size() + lines;
-  const std::size_t names = options.campaign.size() + options.adGroup.size();
-  return list.size() + kHeaders + lines * (names + kRecordFrame);
+  // Beside the names and the keyword: commas, the field quotes, the longest
+  // criterion ("Negative Phrase") or record type ("Ad Group Negative
+  // Keyword", "Active", "Phrase"), the line end.
+  constexpr std::size_t kGoogleRow = 21;
+  constexpr std::size_t kMicrosoftRow = 52;
+  if (options.format == ExportFormat::KeywordList) return list.size() + lines;  // the '-'
+  const std::size_t quotes = static_cast<std::size_t>(std::count(list.begin(), list.end(), '"'));
+  const std::size_t names = CsvNameFields({options.campaign, options.adGroup}).size();
+  const std::size_t row =
+      options.format == ExportFormat::GoogleAdsEditor ? kGoogleRow : kMicrosoftRow;
+  return list.size() + quotes + kHeaders + lines * (names + row);
+}
+
+// What an export holds beside the list at most: the output it reserves, the
+// duplicate table (8 to 16 bytes a line) and the rejected lines.
+std::size_t MemoryBound(std::string_view list, std::size_t lines, const ExportOptions& options,
+                        bool withRejected) {
+  constexpr std::size_t kDuplicateSlots = 16;
+  constexpr std::size_t kRejectedFrame = 40;  // match type, reason, tabs
+  std::size_t bound = OutputBound(list, lines, options);
+  if (options.removeDuplicates) bound += lines * kDuplicateSlots;
+  if (withRejected) bound += list.size() + lines * kRejectedFrame;
+  return bound;
 }
 
 class Exporter {
@@ -56,6 +76,10 @@ class Exporter {
         out_(out),
         rejected_(rejected) {
     const std::size_t lines = CountLines(list);
+    if (options.memoryBudget != 0 &&
+        MemoryBound(list, lines, options, rejected != nullptr) > options.memoryBudget) {
+      throw std::bad_alloc();
+    }
     if (options.removeDuplicates) duplicates_.emplace(list, lines);
     out_.reserve(out_.size() + OutputBound(list, lines, options));
   }

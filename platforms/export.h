@@ -28,6 +28,10 @@ struct ExportOptions {
   bool removeDuplicates = false;
   bool negative = false;  // every keyword as a negative of its match type
   std::string_view lineEnd = "\r\n";
+  // Bytes the export may take beside the list, 0 for no limit. An export that
+  // might not fit throws std::bad_alloc before anything is written, as the
+  // engine refuses a list: an overcommitting system would kill us later.
+  std::size_t memoryBudget = 0;
 };
 
 // False when the options ask nothing of the keywords: a keyword list with no

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -220,6 +221,22 @@ TEST(CheckTest, NothingChosenKeepsEveryLine) {
   EXPECT_EQ(Export(kList, {}, &result), kList);
   EXPECT_EQ(result.written, 5u);
   EXPECT_EQ(result.DroppedTotal(), 0u);
+}
+
+// An export that might not fit its budget stops before writing a byte; one
+// that fits, or has no budget, is the same as ever.
+TEST(MemoryBudgetTest, CheckedBeforeAnythingIsWritten) {
+  const std::string list = "hotel\r\n\"motel\"\r\n[inn]";
+  ExportOptions options = Editor(ExportFormat::GoogleAdsEditor);
+  const std::string unlimited = Export(list, options);
+
+  options.memoryBudget = 1 << 20;
+  EXPECT_EQ(Export(list, options), unlimited);
+
+  options.memoryBudget = unlimited.size() / 2;
+  std::string out = "before";
+  EXPECT_THROW(ExportList(list, options, out), std::bad_alloc);
+  EXPECT_EQ(out, "before");
 }
 
 }  // namespace
