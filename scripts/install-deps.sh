@@ -45,6 +45,10 @@ case "$1" in
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   *) usage ;;
 esac
+# More names for either profile, to try a package before it goes in a list
+# (the tests use one that does not exist).
+read -r -a extra_packages <<<"${TAMBERLO_EXTRA_PACKAGES:-}"
+packages+=("${extra_packages[@]}")
 
 missing_packages() {
   local installed
