@@ -149,17 +149,21 @@ else
 fi
 
 echo "a reader that stalls an INCR transfer is dropped after the deadline"
-make_text "$E2E_TMP/text" $((50 * one_mib))
-serve "$E2E_TMP/text" --stall-timeout-ms 500
-xclip -selection clipboard -o >"$E2E_TMP/stalled.out" &
-reader=$!
-reading() { [ -s "$E2E_TMP/stalled.out" ]; }
-wait_until 10 reading
-kill -STOP "$reader" 2>/dev/null || true  # a fast reader may be done already
-clipboard_set "next"
-wait_until 10 process_gone "$helper_pid" || fail "a stalled reader kept the helper alive"
-kill -KILL "$reader" 2>/dev/null || true
-note "ok"
+if [ -x "$multiple_request" ]; then
+  serve "$E2E_TMP/text" --stall-timeout-ms 500
+  # It takes the INCR start of one pair and then no chunk, staying connected.
+  "$multiple_request" 1 hold >"$E2E_TMP/stalled.out" &
+  reader=$!
+  E2E_PIDS+=("$reader")
+  holding() { grep -qx holding "$E2E_TMP/stalled.out"; }
+  wait_until 10 holding || fail "the stalling reader did not get its INCR start"
+  clipboard_set "next"
+  wait_until 10 process_gone "$helper_pid" || fail "a stalled reader kept the helper alive"
+  kill "$reader"
+  note "ok"
+else
+  note "skipped: no multiple_request at $multiple_request"
+fi
 
 echo "targets: the text ones, and STRING as Latin-1"
 printf 'caf\303\251\r\n\342\202\254 price' >"$E2E_TMP/text"

@@ -2,7 +2,10 @@
 // and checks the answer: the pair list comes back whole and each property
 // holds the text or the start of an INCR transfer. Prints how long the owner
 // took, so a figure can be read off; exits 0 when the answer is right.
-//   multiple_request PAIRS
+// With "hold" it then stays connected and never takes a chunk: a reader that
+// stalls its INCR transfers until it is killed.
+//   multiple_request PAIRS [hold]
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -50,7 +53,8 @@ int Fail(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Fail("usage: multiple_request PAIRS");
+  const bool hold = argc == 3 && std::strcmp(argv[2], "hold") == 0;
+  if (argc != 2 && !hold) return Fail("usage: multiple_request PAIRS [hold]");
   const auto pairs = static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10));
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return Fail("no display");
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
                       .count();
   if (!answered) return Fail("MULTIPLE was refused");
   std::printf("MULTIPLE of %zu pairs answered in %lld ms\n", pairs, static_cast<long long>(ms));
+  std::fflush(stdout);
 
   const auto answer = Property(c, window, pairsProperty, static_cast<std::uint32_t>(list.size()));
   if (!answer || xcb_get_property_value_length(answer.get()) !=
@@ -104,6 +109,11 @@ int main(int argc, char** argv) {
     if (!value || (value->type != utf8 && value->type != incr)) {
       return Fail("a pair's property holds neither the text nor INCR");
     }
+  }
+  if (hold) {
+    std::puts("holding");
+    std::fflush(stdout);
+    for (;;) pause();
   }
   xcb_disconnect(c);
   return 0;
