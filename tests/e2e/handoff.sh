@@ -27,15 +27,12 @@ long_keywords() {
     }
   }' >"$2"
 }
-# A list of about 180 MB for the memory figures, and one of 540 MB, whose
-# hand-off lasts long enough to be caught in the middle.
+# A list of about 180 MB: far more than a pipe holds, so a helper stopped
+# as it starts keeps the hand-off in the middle for as long as we like.
 long_keywords 20 "$E2E_TMP/keywords.txt"
-long_keywords 60 "$E2E_TMP/keywords-large.txt"
 expected="$E2E_TMP/expected"
 expected_list "$expected" --keywords "$E2E_TMP/keywords.txt" --all-typos
 size=$(wc -c <"$expected")
-large_size=$("$TAMBERLO_CLI_BIN" --keywords "$E2E_TMP/keywords-large.txt" --all-typos | wc -c)
-((large_size >= 500 * 1000 * 1000)) || fail "the large list has only $large_size bytes"
 
 kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 # Helpers serving our display (they run in a session of their own).
@@ -46,10 +43,18 @@ helper_pids() {
   done
   return 0
 }
-helper_reading() {
-  local pid
-  pid=$(helper_pids | head -n 1)
-  [ -n "$pid" ] && (($(kb "$pid" VmRSS) > 20000))
+# stop_helper_in_handoff: stops the helper as soon as it appears, without a
+# pause between looks, and checks that it had not read the whole list yet;
+# sets stopped.
+stop_helper_in_handoff() {
+  local deadline=$((SECONDS + 30)) read_bytes
+  until stopped=$(helper_pids | head -n 1) && [ -n "$stopped" ]; do
+    ((SECONDS < deadline)) || fail "no helper took the list"
+  done
+  kill -STOP "$stopped"
+  read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$stopped/io")
+  ((read_bytes < size)) || fail "the helper had read the whole list before it could be stopped"
+  note "helper stopped after $read_bytes of $size bytes"
 }
 no_helper() { [ -z "$(helper_pids)" ]; }
 end_helpers() {
@@ -100,13 +105,15 @@ fi
 end_tamberlo
 end_helpers
 
-echo "Tamberlo killed during the hand-off of $((large_size / 1000000)) MB: no fragment on the clipboard"
-start_with_long_keywords "$E2E_TMP/keywords-large.txt"
+echo "Tamberlo killed during the hand-off: no fragment on the clipboard"
+start_with_long_keywords "$E2E_TMP/keywords.txt"
 key space
 create_list
 key Escape
-wait_until 30 helper_reading || fail "no helper took the list"
+stop_helper_in_handoff
 kill -9 "$TAMBERLO_PID"
+wait_until 10 process_gone "$TAMBERLO_PID" || fail "Tamberlo outlived kill -9"
+kill -CONT "$stopped"
 wait_until 30 no_helper || fail "the helper stayed after Tamberlo was killed"
 if clipboard_text >"$E2E_TMP/after.out"; then
   [ ! -s "$E2E_TMP/after.out" ] || fail "the clipboard holds $(wc -c <"$E2E_TMP/after.out") bytes"
@@ -114,25 +121,24 @@ fi
 note "ok"
 
 echo "another program's copy during the hand-off stays"
-start_with_long_keywords "$E2E_TMP/keywords-large.txt"
+start_with_long_keywords "$E2E_TMP/keywords.txt"
 key space
 create_list
 key Escape
-wait_until 30 helper_reading || fail "no helper took the list"
+stop_helper_in_handoff
 clipboard_set "NEW TEXT"
+kill -CONT "$stopped"
 wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end"
 wait_until 30 no_helper || fail "the helper stayed although another program had copied"
 [ "$(clipboard_text)" = "NEW TEXT" ] || fail "the clipboard holds '$(clipboard_text | head -c 40)'"
 note "ok"
 
 echo "a helper that stops answering during the hand-off is ended, and so is Tamberlo"
-start_with_long_keywords "$E2E_TMP/keywords-large.txt"
+start_with_long_keywords "$E2E_TMP/keywords.txt"
 key space
 create_list
 key Escape
-wait_until 30 helper_reading || fail "no helper took the list"
-stopped=$(helper_pids | head -n 1)
-kill -STOP "$stopped"
+stop_helper_in_handoff
 wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo waits for a stopped helper"
 wait_until 10 process_gone "$stopped" || fail "the stopped helper was left behind"
 note "ok"
