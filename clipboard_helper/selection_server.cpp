@@ -263,17 +263,7 @@ void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_
 }
 
 std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
-  const std::string_view text(text_);
-  if (!latin1) {
-    const std::string_view chunk = text.substr(offset, chunk_size_);
-    offset += chunk.size();
-    return chunk;
-  }
-  const std::size_t end = os::Latin1ChunkEnd(text, offset, chunk_size_);
-  latin1_chunk_.clear();
-  os::AppendLatin1(text.substr(offset, end - offset), latin1_chunk_);
-  offset = end;
-  return latin1_chunk_;
+  return os::NextTextChunk(text_, latin1, chunk_size_, offset, latin1_chunk_);
 }
 
 void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {

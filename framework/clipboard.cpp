@@ -275,17 +275,8 @@ bool TextRequestServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t prope
 // The next chunk from the transfer's offset on; past the end, the empty
 // chunk that tells an INCR reader it has everything.
 void TextRequestServer::SendChunk(xcb_window_t requestor, xcb_atom_t property, Transfer& transfer) {
-  const std::string_view text(*transfer.text);
-  std::string_view chunk = text.substr(std::min(transfer.offset, text.size()), chunkSize_);
-  if (transfer.latin1) {
-    const std::size_t end = os::Latin1ChunkEnd(text, transfer.offset, chunkSize_);
-    latin1Chunk_.clear();
-    os::AppendLatin1(text.substr(transfer.offset, end - transfer.offset), latin1Chunk_);
-    transfer.offset = end;
-    chunk = latin1Chunk_;
-  } else {
-    transfer.offset += chunk.size();
-  }
+  const std::string_view chunk =
+      os::NextTextChunk(*transfer.text, transfer.latin1, chunkSize_, transfer.offset, latin1Chunk_);
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
                       static_cast<std::uint32_t>(chunk.size()), chunk.data());
 }

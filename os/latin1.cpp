@@ -68,4 +68,19 @@ void AppendLatin1(std::string_view utf8, std::string& out) {
   }
 }
 
+std::string_view NextTextChunk(std::string_view utf8, bool latin1, std::size_t max,
+                               std::size_t& offset, std::string& scratch) {
+  const std::size_t from = std::min(offset, utf8.size());
+  if (!latin1) {
+    const std::string_view chunk = utf8.substr(from, max);
+    offset = from + chunk.size();
+    return chunk;
+  }
+  const std::size_t end = Latin1ChunkEnd(utf8, from, max);
+  scratch.clear();
+  AppendLatin1(utf8.substr(from, end - from), scratch);
+  offset = end;
+  return scratch;
+}
+
 }  // namespace tamberlo::os

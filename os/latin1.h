@@ -19,4 +19,11 @@ void AppendLatin1(std::string_view utf8, std::string& out);
 //   "a\xC3\xA9b", from 0, max 2 -> 1 (not between \xC3 and \xA9)
 std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max);
 
+// The next chunk of a text sent piece by piece: at most `max` bytes of `utf8`
+// from `offset` on, as they are or, with `latin1`, converted into `scratch`.
+// Moves `offset` past what it took; at the end the chunk is empty.
+//   "caf\xC3\xA9", latin1, max 4, offset 0 -> "caf", offset 3
+std::string_view NextTextChunk(std::string_view utf8, bool latin1, std::size_t max,
+                               std::size_t& offset, std::string& scratch);
+
 }  // namespace tamberlo::os

@@ -63,5 +63,29 @@ TEST(Latin1Test, ChunksConvertAsTheWholeText) {
   }
 }
 
+// A transfer in chunks, as the clipboard sends it: every chunk within the
+// limit, the chunks together the text (or its Latin-1), then empty chunks.
+TEST(Latin1Test, NextTextChunkWalksTheWholeTextThenStops) {
+  const std::string text = "caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 h\xC3\xB4tel\r\n";
+  for (const bool latin1 : {false, true}) {
+    for (const std::size_t max : {std::size_t{4}, std::size_t{5}, text.size(), text.size() + 9}) {
+      SCOPED_TRACE(testing::Message() << "latin1 " << latin1 << ", max " << max);
+      std::string sent;
+      std::string scratch;
+      std::size_t offset = 0;
+      while (offset < text.size()) {
+        const std::size_t before = offset;
+        const std::string_view chunk = NextTextChunk(text, latin1, max, offset, scratch);
+        ASSERT_GT(offset, before);
+        ASSERT_LE(offset - before, max);
+        sent.append(chunk);
+      }
+      EXPECT_EQ(sent, latin1 ? Latin1(text) : text);
+      EXPECT_EQ(NextTextChunk(text, latin1, max, offset, scratch), "");
+      EXPECT_EQ(offset, text.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamberlo::os
