@@ -45,10 +45,12 @@ struct FoundPair {
 MisspellingIndex::MisspellingIndex(std::string_view dictionary,
                                    std::span<const std::string_view> words) {
   wordNumber_.reserve(words.size());
+  givenNumbers_.reserve(words.size());
   for (const std::string_view word : words) {
-    if (wordNumber_.try_emplace(word, wordNumber_.size()).second) {
-      wordLengths_ |= LengthBit(word.size());
-    }
+    const auto [entry, added] =
+        wordNumber_.try_emplace(word, static_cast<std::uint32_t>(wordNumber_.size()));
+    if (added) wordLengths_ |= LengthBit(word.size());
+    givenNumbers_.push_back(entry->second);
   }
   FindPairs(dictionary);
 }
@@ -63,7 +65,7 @@ void MisspellingIndex::FindPairs(std::string_view dictionary) {
     if ((wordLengths_ & LengthBit(key.size())) == 0) return std::nullopt;
     const auto entry = wordNumber_.find(key);
     if (entry == wordNumber_.end()) return std::nullopt;
-    return entry->second * 2 + (rightSide ? 1 : 0);
+    return std::size_t{entry->second} * 2 + (rightSide ? 1 : 0);
   };
   // The next CR LF at or after a position only moves forward, so one search
   // serves all the arrows before it, however many share a line (npos stays).
@@ -121,22 +123,22 @@ void MisspellingIndex::FindPairs(std::string_view dictionary) {
   for (const FoundPair& pair : found) replacements_[next[pair.group]++] = pair.replacement;
 }
 
-const MisspellingIndex::Group* MisspellingIndex::GroupOf(std::string_view word) const {
+std::span<const std::string_view> MisspellingIndex::Replacements(std::string_view word) const {
   const auto entry = wordNumber_.find(word);
-  return entry == wordNumber_.end() ? nullptr : &groups_[entry->second * 2];
+  if (entry == wordNumber_.end()) return {};
+  return Replacements(entry->second);
 }
 
-std::span<const std::string_view> MisspellingIndex::Replacements(std::string_view word) const {
-  const Group* left = GroupOf(word);
-  if (left == nullptr) return {};
-  // The right-side group follows the left-side one directly.
+// The right-side group follows the left-side one directly.
+std::span<const std::string_view> MisspellingIndex::Replacements(std::uint32_t number) const {
+  const Group* left = &groups_[std::size_t{number} * 2];
   return std::span<const std::string_view>(replacements_)
       .subspan(left[0].start, left[0].count + left[1].count);
 }
 
-std::size_t MisspellingIndex::ReplacementBytes(std::string_view word) const {
-  const Group* left = GroupOf(word);
-  return left == nullptr ? 0 : left[0].bytes + left[1].bytes;
+std::size_t MisspellingIndex::ReplacementBytes(std::uint32_t number) const {
+  const Group* left = &groups_[std::size_t{number} * 2];
+  return left[0].bytes + left[1].bytes;
 }
 
 namespace {
@@ -156,28 +158,32 @@ std::vector<std::string_view> WordsOf(const std::vector<std::string_view>& lines
 MisspellingPass::MisspellingPass(std::string_view listText, std::string_view dictionary)
     : lines_(SplitLines(listText)), index_(dictionary, WordsOf(lines_)) {}
 
-// Each variant is its line with one word replaced, plus CR LF.
+// Each variant is its line with one word replaced, plus CR LF. The words are
+// met in the order WordsOf gave them to the index, so the i-th one met has
+// the i-th number.
 TextSize MisspellingPass::Size() const {
   TextSize size;
+  std::size_t given = 0;
   for (const std::string_view line : lines_) {
     ForEachWord(line, [&](std::size_t start, std::size_t end) {
-      const std::string_view word = line.substr(start, end - start);
-      const std::size_t count = index_.Replacements(word).size();
+      const std::uint32_t number = index_.NumberOfGiven(given++);
+      const std::size_t count = index_.Replacements(number).size();
       size.lines += count;
       size.bytes +=
-          count * (line.size() - word.size() + kLineEnd.size()) + index_.ReplacementBytes(word);
+          count * (line.size() - (end - start) + kLineEnd.size()) + index_.ReplacementBytes(number);
     });
   }
   return size;
 }
 
 void MisspellingPass::AppendTo(std::string& out) const {
+  std::size_t given = 0;
   for (const std::string_view line : lines_) {
     ForEachWord(line, [&](std::size_t start, std::size_t end) {
       const std::string_view before = line.substr(0, start);
       const std::string_view after = line.substr(end);
       for (const std::string_view replacement :
-           index_.Replacements(line.substr(start, end - start))) {
+           index_.Replacements(index_.NumberOfGiven(given++))) {
         out.append(before).append(replacement).append(after).append(kLineEnd);
       }
     });

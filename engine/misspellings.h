@@ -38,8 +38,13 @@ class MisspellingIndex {
 
   // Empty for a word that was not given.
   std::span<const std::string_view> Replacements(std::string_view word) const;
-  // The total length of Replacements(word).
-  std::size_t ReplacementBytes(std::string_view word) const;
+
+  // The same through the number of the i-th word given, without a hash
+  // look-up; equal words share a number.
+  std::uint32_t NumberOfGiven(std::size_t i) const { return givenNumbers_[i]; }
+  std::span<const std::string_view> Replacements(std::uint32_t number) const;
+  // The total length of Replacements(number).
+  std::size_t ReplacementBytes(std::uint32_t number) const;
 
  private:
   struct Group {
@@ -48,10 +53,10 @@ class MisspellingIndex {
     std::size_t bytes = 0;
   };
   void FindPairs(std::string_view dictionary);
-  const Group* GroupOf(std::string_view word) const;
 
-  // Word -> its group number: 2 x word number, + 1 for the right-side ones.
-  std::unordered_map<std::string_view, std::size_t> wordNumber_;
+  // Word -> its number; its groups are 2 x number, + 1 for the right-side ones.
+  std::unordered_map<std::string_view, std::uint32_t> wordNumber_;
+  std::vector<std::uint32_t> givenNumbers_;
   std::uint64_t wordLengths_ = 0;  // bit n: some word is n bytes long (63: 63 or more)
   // One group per word: its left-side replacements, then its right-side ones,
   // each in dictionary order.
