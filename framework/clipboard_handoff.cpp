@@ -166,8 +166,10 @@ std::optional<ClipboardOwner> QueryClipboardOwner() {
 }
 
 // Detached: its own session, no terminal, stdin the text pipe, stdout and
-// stderr to /dev/null, fd 3 the ready pipe, and nothing else of ours. The
-// size lets it read the text into one buffer.
+// stderr to /dev/null, fd 3 the ready pipe, and nothing else of ours; in the
+// root directory, since it can outlive us by days and must not keep the
+// file system we were started from busy. The size lets it read the text
+// into one buffer.
 pid_t SpawnHelper(const std::filesystem::path& helper, int text_fd, int ready_fd, std::size_t size,
                   const ClipboardOwner& owner) {
   posix_spawn_file_actions_t actions;
@@ -179,6 +181,7 @@ pid_t SpawnHelper(const std::filesystem::path& helper, int text_fd, int ready_fd
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ready_fd, kHelperReadyFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kHelperReadyFd + 1);
+  posix_spawn_file_actions_addchdir_np(&actions, "/");
 
   sigset_t all;
   sigset_t none;

@@ -103,6 +103,9 @@ else
 fi
 
 end_tamberlo
+helper=$(helper_pids | head -n 1)
+[ -n "$helper" ] || fail "no helper kept the list after Esc"
+[ "$(readlink "/proc/$helper/cwd")" = / ] || fail "the helper keeps $(readlink "/proc/$helper/cwd") busy"
 end_helpers
 
 echo "Tamberlo killed during the hand-off: no fragment on the clipboard"
