@@ -161,6 +161,13 @@ if [ -x "$multiple_request" ]; then
   wait_until 10 process_gone "$helper_pid" || fail "a stalled reader kept the helper alive"
   kill "$reader"
   note "ok"
+  echo "a reader gone before its INCR transfer starts does not keep the helper alive"
+  serve "$E2E_TMP/text"
+  "$multiple_request" 1 vanish
+  clipboard_equals "$E2E_TMP/text" || fail "after a vanished reader another reader got other bytes"
+  clipboard_set "next"
+  wait_until 10 process_gone "$helper_pid" || fail "a vanished reader kept the helper alive"
+  note "ok"
 else
   note "skipped: no multiple_request at $multiple_request"
 fi

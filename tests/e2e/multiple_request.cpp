@@ -3,8 +3,10 @@
 // holds the text or the start of an INCR transfer. Prints how long the owner
 // took, so a figure can be read off; exits 0 when the answer is right.
 // With "hold" it then stays connected and never takes a chunk: a reader that
-// stalls its INCR transfers until it is killed.
-//   multiple_request PAIRS [hold]
+// stalls its INCR transfers until it is killed. With "vanish" it asks for
+// UTF8_STRING alone and destroys its window in the same breath, so the owner
+// learns of it only from the errors of its replies.
+//   multiple_request PAIRS [hold | vanish]
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -54,7 +56,8 @@ int Fail(const char* why) {
 
 int main(int argc, char** argv) {
   const bool hold = argc == 3 && std::strcmp(argv[2], "hold") == 0;
-  if (argc != 2 && !hold) return Fail("usage: multiple_request PAIRS [hold]");
+  const bool vanish = argc == 3 && std::strcmp(argv[2], "vanish") == 0;
+  if (argc != 2 && !hold && !vanish) return Fail("usage: multiple_request PAIRS [hold | vanish]");
   const auto pairs = static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10));
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return Fail("no display");
@@ -70,6 +73,13 @@ int main(int argc, char** argv) {
   const xcb_window_t window = xcb_generate_id(c);
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  if (vanish) {
+    xcb_convert_selection(c, window, clipboard, utf8, pairsProperty, XCB_CURRENT_TIME);
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return 0;
+  }
   std::vector<xcb_atom_t> list;
   for (std::size_t i = 0; i < pairs; ++i) {
     list.push_back(utf8);
