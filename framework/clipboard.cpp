@@ -94,6 +94,13 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
       case XCB_DESTROY_NOTIFY:
         DropTransfers(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
         return false;
+      case 0: {
+        // A requestor destroyed before we could watch it sends no DestroyNotify:
+        // our writes to its window fail instead. Qt still reports the error.
+        const auto& error = *reinterpret_cast<const xcb_generic_error_t*>(event);
+        if (error.error_code == XCB_WINDOW) DropTransfers(error.resource_id);
+        return false;
+      }
       default:
         return false;
     }

@@ -76,18 +76,21 @@ start_with_long_keywords() {
   focus_on "$FOCUS_CREATE_LIST"
 }
 
+multiple_request=${TAMBERLO_MULTIPLE_REQUEST:-$(dirname "$TAMBERLO_BIN")/../tests/e2e/multiple_request}
+
 echo "Create List twice and a STRING paste: peak memory near one list of $((size / 1000000)) MB"
 start_with_long_keywords "$E2E_TMP/keywords.txt"
 base_kb=$(kb "$TAMBERLO_PID" VmRSS)
 key space
 create_list
 first_kb=$(kb "$TAMBERLO_PID" VmHWM)
+# A reader gone before its transfer starts must not keep the first list alive.
+if [ -x "$multiple_request" ]; then "$multiple_request" 1 vanish; fi
 key space
 create_list
 second_kb=$(kb "$TAMBERLO_PID" VmHWM)
 xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
 cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is not the list"
-multiple_request=${TAMBERLO_MULTIPLE_REQUEST:-$(dirname "$TAMBERLO_BIN")/../tests/e2e/multiple_request}
 if [ -x "$multiple_request" ]; then
   answer=$("$multiple_request" 2000) || fail "the dialog did not answer MULTIPLE pair by pair"
   note "$answer"
