@@ -231,8 +231,10 @@ bool SelectionServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t propert
   const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
   std::vector<xcb_atom_t> pairs(begin, begin + count - count % 2);
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
-    const bool nested = pairs[i] == atoms_.multiple;
-    if (nested || !Convert(requestor, pairs[i + 1], pairs[i])) pairs[i] = XCB_NONE;
+    // A pair without a property has nowhere to put the text, and a transfer
+    // started into None would never see its property deleted.
+    const bool refused = pairs[i] == atoms_.multiple || pairs[i + 1] == XCB_NONE;
+    if (refused || !Convert(requestor, pairs[i + 1], pairs[i])) pairs[i] = XCB_NONE;
   }
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.atom_pair, 32,
                       Length32(pairs.size()), pairs.data());

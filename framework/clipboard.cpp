@@ -263,7 +263,10 @@ bool TextRequestServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t prope
   const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4;
   std::vector<xcb_atom_t> pairs(begin, begin + count - count % 2);
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
-    if (IsTextTarget(pairs[i])) {
+    if (pairs[i + 1] == XCB_NONE) {
+      // Nowhere to put it; a transfer into None would never be taken.
+      pairs[i] = XCB_NONE;
+    } else if (IsTextTarget(pairs[i])) {
       ConvertText(requestor, pairs[i + 1], pairs[i], text);
     } else if (pairs[i] == targets_) {
       const xcb_atom_t offered[] = {targets_, multiple_,       utf8String_, plainUtf8_,

@@ -161,6 +161,16 @@ if [ -x "$multiple_request" ]; then
   wait_until 10 process_gone "$helper_pid" || fail "a stalled reader kept the helper alive"
   kill "$reader"
   note "ok"
+  echo "MULTIPLE pairs without a property are refused and leave no transfer behind"
+  serve "$E2E_TMP/text"
+  "$multiple_request" 3 unnamed >"$E2E_TMP/stalled.out" &
+  reader=$!
+  E2E_PIDS+=("$reader")
+  wait_until 10 holding || fail "the pairs without a property were not refused: $(cat "$E2E_TMP/stalled.out")"
+  clipboard_set "next"
+  wait_until 10 process_gone "$helper_pid" || fail "a pair without a property kept the helper alive"
+  kill "$reader"
+  note "ok"
   echo "a reader gone before its INCR transfer starts does not keep the helper alive"
   serve "$E2E_TMP/text"
   "$multiple_request" 1 vanish

@@ -5,8 +5,10 @@
 // With "hold" it then stays connected and never takes a chunk: a reader that
 // stalls its INCR transfers until it is killed. With "vanish" it asks for
 // UTF8_STRING alone and destroys its window in the same breath, so the owner
-// learns of it only from the errors of its replies.
-//   multiple_request PAIRS [hold | vanish]
+// learns of it only from the errors of its replies. With "unnamed" every
+// pair has None for its property: each must come back refused, and then it
+// holds on as "hold" does.
+//   multiple_request PAIRS [hold | vanish | unnamed]
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -57,7 +59,10 @@ int Fail(const char* why) {
 int main(int argc, char** argv) {
   const bool hold = argc == 3 && std::strcmp(argv[2], "hold") == 0;
   const bool vanish = argc == 3 && std::strcmp(argv[2], "vanish") == 0;
-  if (argc != 2 && !hold && !vanish) return Fail("usage: multiple_request PAIRS [hold | vanish]");
+  const bool unnamed = argc == 3 && std::strcmp(argv[2], "unnamed") == 0;
+  if (argc != 2 && !hold && !vanish && !unnamed) {
+    return Fail("usage: multiple_request PAIRS [hold | vanish | unnamed]");
+  }
   const auto pairs = static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10));
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return Fail("no display");
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
   std::vector<xcb_atom_t> list;
   for (std::size_t i = 0; i < pairs; ++i) {
     list.push_back(utf8);
-    list.push_back(atoms[6 + i]);
+    list.push_back(unnamed ? xcb_atom_t{XCB_NONE} : atoms[6 + i]);
   }
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pairsProperty, atomPair, 32,
                       static_cast<std::uint32_t>(list.size()), list.data());
@@ -111,16 +116,21 @@ int main(int argc, char** argv) {
     return Fail("the pair list did not come back whole");
   }
   const auto* back = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
-  if (std::memcmp(back, list.data(), list.size() * sizeof(xcb_atom_t)) != 0) {
+  if (unnamed) {
+    for (std::size_t i = 0; i < list.size(); i += 2) {
+      if (back[i] != XCB_NONE) return Fail("a pair without a property was served");
+    }
+  } else if (std::memcmp(back, list.data(), list.size() * sizeof(xcb_atom_t)) != 0) {
     return Fail("a pair was refused");
   }
   for (const std::size_t i : {std::size_t{0}, pairs / 2, pairs - 1}) {
+    if (unnamed) break;
     const auto value = Property(c, window, atoms[6 + i], 1);
     if (!value || (value->type != utf8 && value->type != incr)) {
       return Fail("a pair's property holds neither the text nor INCR");
     }
   }
-  if (hold) {
+  if (hold || unnamed) {
     std::puts("holding");
     std::fflush(stdout);
     for (;;) pause();
