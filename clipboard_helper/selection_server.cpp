@@ -21,9 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Large enough that a 300 MB list takes a few hundred round trips, small
-// enough for any requestor's property reads.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
 // How often stalled transfers are looked for while some are under way.
 constexpr std::chrono::milliseconds kStallCheck{1000};
 
@@ -55,7 +52,7 @@ SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text,
   };
 
   const std::size_t max_request = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
-  chunk_size_ = std::min(kMaxChunk, max_request > 1024 ? max_request - 512 : max_request / 2);
+  chunk_size_ = os::TextChunkSize(max_request);
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
   window_ = xcb_generate_id(conn_);
@@ -256,9 +253,7 @@ void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_
   // Before INCR appears, or we could miss its deletion; once per requestor,
   // however many pairs of a MULTIPLE it asks for.
   if (!HasTransfers(requestor)) WatchRequestor(requestor, true);
-  // A lower bound: Latin-1 is never longer than the UTF-8 it comes from.
-  const auto lower_bound = static_cast<std::uint32_t>(std::min<std::size_t>(
-      latin1 ? text_.size() / 4 : text_.size(), std::numeric_limits<std::uint32_t>::max()));
+  const std::uint32_t lower_bound = os::TextSizeLowerBound(text_.size(), latin1);
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
                       &lower_bound);
   transfers_.insert_or_assign(key, Transfer{type, latin1, 0, Clock::now()});

@@ -108,7 +108,6 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
 
  private:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
   // A reader that leaves a transfer untouched this long is dropped, and with
   // it the list it held.
   static constexpr auto kStall = std::chrono::seconds(30);
@@ -141,7 +140,7 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
     multiple_ = Intern("MULTIPLE");
     atomPair_ = Intern("ATOM_PAIR");
     const std::size_t maxRequest = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
-    chunkSize_ = std::min(kMaxChunk, maxRequest > 1024 ? maxRequest - 512 : maxRequest / 2);
+    chunkSize_ = os::TextChunkSize(maxRequest);
     QObject::connect(&stallCheck_, &QTimer::timeout, [this] { DropStalledTransfers(); });
     stallCheck_.setInterval(1000);
   }
@@ -238,9 +237,7 @@ void TextRequestServer::ConvertText(xcb_window_t requestor, xcb_atom_t property,
   }
   // Before INCR appears, or we could miss its deletion.
   Watch(requestor, true);
-  const auto lowerBound = static_cast<std::uint32_t>(
-      std::min<std::size_t>(latin1 ? transfer.text->size() / 4 : transfer.text->size(),
-                            std::numeric_limits<std::uint32_t>::max()));
+  const std::uint32_t lowerBound = os::TextSizeLowerBound(transfer.text->size(), latin1);
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &lowerBound);
   // A new request for the same property supersedes one still under way.
   transfers_.insert_or_assign(TransferKey{requestor, property}, std::move(transfer));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace tamberlo::os {
 
@@ -81,6 +82,16 @@ std::string_view NextTextChunk(std::string_view utf8, bool latin1, std::size_t m
   AppendLatin1(utf8.substr(from, end - from), scratch);
   offset = end;
   return scratch;
+}
+
+std::size_t TextChunkSize(std::size_t maxRequestBytes) {
+  constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+  return std::min(kMaxChunk, maxRequestBytes > 1024 ? maxRequestBytes - 512 : maxRequestBytes / 2);
+}
+
+std::uint32_t TextSizeLowerBound(std::size_t size, bool latin1) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(latin1 ? size / 4 : size, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace tamberlo::os

@@ -4,6 +4,7 @@
 // goes out, so a list of hundreds of megabytes never exists twice.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,14 @@ std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t 
 //   "caf\xC3\xA9", latin1, max 4, offset 0 -> "caf", offset 3
 std::string_view NextTextChunk(std::string_view utf8, bool latin1, std::size_t max,
                                std::size_t& offset, std::string& scratch);
+
+// The chunk size for a connection whose requests take at most
+// `maxRequestBytes`: room for a request's header, and no more than 1 MiB so
+// that any reader copes.
+std::size_t TextChunkSize(std::size_t maxRequestBytes);
+
+// A lower bound of the bytes a text of `size` bytes sends, announced before
+// the first chunk: its Latin-1 is at least a quarter of its UTF-8.
+std::uint32_t TextSizeLowerBound(std::size_t size, bool latin1);
 
 }  // namespace tamberlo::os
