@@ -14,6 +14,8 @@ namespace tamberlo {
 class BlockWriter {
  public:
   explicit BlockWriter(std::string& out) : out_(&out), used_(out.size()) {}
+  // Writes from `used` on, over what the string holds there.
+  BlockWriter(std::string& out, std::size_t used) : out_(&out), used_(used) {}
 
   // Room for `bytes` more; valid until the next call.
   char* Room(std::size_t bytes) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/combinations.h"
@@ -133,6 +134,22 @@ bool WriteMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& ou
   return false;
 }
 
+// Writes the block of `list`, whose lines all end in CR LF, at `to`, and
+// returns its end; `limit` is where the block must end.
+char* WriteDecoratedList(std::string_view list, char* to, const char* limit, char open,
+                         char close) {
+  const char* from = list.data();
+  const char* const end = list.data() + list.size();
+  while (from < end) {
+    const char* lineEnd = FindLineEnd(from, end);
+    const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
+    if (lineEnd == end || static_cast<std::size_t>(limit - to) < line.size() + 4) return nullptr;
+    to = WriteDecoratedLine(to, limit, line, end, false, open, close);
+    from = lineEnd + kLineEnd.size();
+  }
+  return to;
+}
+
 void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& out) {
   if (BlockCount(quoted, bracketed) == 0 || list.bytes == 0) return;
   if (WriteMatchTypes(list, quoted, bracketed, out)) return;
@@ -140,15 +157,20 @@ void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& o
   WriteMatchTypes(list, quoted, bracketed, out);
 }
 
+// Room that word copies may run into past the end of the result, and past
+// the variants and each block in AllTyposPass::WriteWithMatchTypes.
+constexpr std::size_t kWordSlack = 8;
+
 // The one reserve of a build: the plain list (working list and typo lines)
 // and both blocks decorated from it. With all typos the plain size is the
 // pass's upper bound; untouched reserved pages cost no memory. This is where
-// a list beyond the host's memory budget is refused.
+// a list beyond the host's memory budget is refused. The reserve holds
+// kWordSlack bytes more, so sizing the string for word copies needs no copy.
 void ReserveResult(const ListRequest& request, TextSize plain, std::string& result) {
   const std::size_t blocks = BlockCount(request.quoted, request.bracketed);
   const std::size_t size = plain.bytes + blocks * DecoratedBlockSize(plain);
   if (request.memoryBudget != 0 && size > request.memoryBudget) throw std::bad_alloc();
-  result.reserve(size);
+  result.reserve(size + kWordSlack);
 }
 
 TextSize operator+(TextSize a, TextSize b) { return {a.bytes + b.bytes, a.lines + b.lines}; }
@@ -160,16 +182,60 @@ std::string WorkingList(const Combinations& combinations) {
   return working;
 }
 
+// The all-typos pass writing both blocks as it goes, when it knows its size
+// exactly: the result is sized once, the variants and their decorated copies
+// go where they belong, and the working list's own decorated lines, in front
+// of each block, come last, over the few bytes that the pass's word copies
+// ran into. False, with the result holding the working list alone, when the
+// working list is too short for that or a block did not come out at its size.
+bool WriteAllTyposWithMatchTypes(const ListRequest& request, std::string_view working,
+                                 TextSize workingSize, const AllTyposPass& typos,
+                                 std::string& result) {
+  if (working.size() < kWordSlack) return false;
+  const TextSize plain = workingSize + typos.Bound();
+  const std::size_t blockSize = DecoratedBlockSize(plain);
+  const std::size_t workingBlock = DecoratedBlockSize(workingSize);
+  const std::size_t total = plain.bytes + BlockCount(request.quoted, request.bracketed) * blockSize;
+  result.resize(total + kWordSlack);
+  char* const quotes = result.data() + plain.bytes;
+  char* const brackets = request.quoted ? quotes + blockSize : quotes;
+  MatchTypeStreams streams;
+  streams.plainLimit = plain.bytes;
+  if (request.quoted) streams.quotes = {quotes + workingBlock, quotes + blockSize, '"', '"'};
+  if (request.bracketed)
+    streams.brackets = {brackets + workingBlock, brackets + blockSize, '[', ']'};
+  const std::size_t end = typos.WriteWithMatchTypes(result, working.size(), streams);
+  bool complete = end == plain.bytes && !streams.overran &&
+                  streams.quotes.at == streams.quotes.limit &&
+                  streams.brackets.at == streams.brackets.limit;
+  if (complete && request.quoted) {
+    complete = WriteDecoratedList(working, quotes, quotes + workingBlock, '"', '"') ==
+               quotes + workingBlock;
+  }
+  if (complete && request.bracketed) {
+    complete = WriteDecoratedList(working, brackets, brackets + workingBlock, '[', ']') ==
+               brackets + workingBlock;
+  }
+  result.resize(complete ? total : working.size());
+  return complete;
+}
+
 // The plain list into `result`: the working list, then the lines of the typo
 // pass that the options choose (all typos win over common typos). Each pass
-// sees the whole working list. Returns the plain list's size.
-TextSize AppendPlainList(const ListRequest& request, const Combinations& combinations,
-                         std::string& result, MessageSink& sink) {
+// sees the whole working list. Returns the plain list's size, or nullopt when
+// the match-type blocks have been written too.
+std::optional<TextSize> AppendPlainList(const ListRequest& request,
+                                        const Combinations& combinations, std::string& result,
+                                        MessageSink& sink) {
   if (request.allTypos) {
     const std::string working = WorkingList(combinations);
     const AllTyposPass typos(working);
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
     result.append(working);
+    if (typos.Exact() && BlockCount(request.quoted, request.bracketed) != 0 &&
+        WriteAllTyposWithMatchTypes(request, working, combinations.Size(), typos, result)) {
+      return std::nullopt;
+    }
     return combinations.Size() + typos.AppendTo(result);
   }
   if (request.commonTypos) {
@@ -201,8 +267,8 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
 
   std::string result;
-  const TextSize plain = AppendPlainList(request, combinations, result, sink);
-  AppendMatchTypes(plain, request.quoted, request.bracketed, result);
+  const std::optional<TextSize> plain = AppendPlainList(request, combinations, result, sink);
+  if (plain) AppendMatchTypes(*plain, request.quoted, request.bracketed, result);
   result.resize(TrimRight(result).size());
   return {true, std::move(result)};
 }

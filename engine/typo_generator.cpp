@@ -150,7 +150,8 @@ char* Concatenate(char* to, Pieces... pieces) {
 // earlier one was made. Only the cap is kept.
 class DirectOutput {
  public:
-  explicit DirectOutput(BlockWriter& writer) : writer_(writer) {}
+  explicit DirectOutput(BlockWriter& writer, MatchTypeStreams* streams = nullptr)
+      : writer_(writer), streams_(streams) {}
 
   bool full() const { return count_ == TypoList::kCapacity; }
   std::size_t count() const { return count_; }
@@ -158,16 +159,22 @@ class DirectOutput {
   template <typename... Pieces>
   void Offer(Pieces... pieces) {
     const std::size_t size = (pieces.size() + ...);
+    if (!Fits(size)) return;
+    char* variant = nullptr;
     if (writer_.spare() >= size + kWordSlack) {
-      char* to = writer_.Room(size + kWordSlack);
+      variant = writer_.Room(size + kWordSlack);
+      char* to = variant;
       ((to = CopyWords(to, pieces)), ...);
     } else {
-      Concatenate(writer_.Room(size), pieces...);
+      variant = writer_.Room(size);
+      Concatenate(variant, pieces...);
     }
+    Decorate(variant, size);
     writer_.Commit(size);
     ++count_;
   }
   void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
+    if (!Fits(row.size())) return;
     char* to = nullptr;
     if (writer_.spare() >= row.size() + kWordSlack) {
       to = writer_.Room(row.size() + kWordSlack);
@@ -177,11 +184,41 @@ class DirectOutput {
       std::memcpy(to, row.data(), row.size());
     }
     to[at] = byte;
+    Decorate(to, row.size());
     writer_.Commit(row.size());
     ++count_;
   }
 
  private:
+  // With streams the string is sized already and must not grow, as the
+  // streams point into it.
+  bool Fits(std::size_t size) {
+    if (streams_ == nullptr || writer_.used() + size <= streams_->plainLimit) return true;
+    streams_->overran = true;
+    return false;
+  }
+  // The variant, CR LF included, again in each stream that is on.
+  void Decorate(const char* variant, std::size_t size) {
+    if (streams_ == nullptr) return;
+    WriteDecorated(streams_->quotes, variant, size);
+    WriteDecorated(streams_->brackets, variant, size);
+  }
+  void WriteDecorated(DecoratedStream& stream, const char* variant, std::size_t size) {
+    if (stream.at == nullptr) return;
+    if (static_cast<std::size_t>(stream.limit - stream.at) < size + 2) {
+      streams_->overran = true;
+      stream.at = nullptr;
+      return;
+    }
+    // The variant and up to kWordSlack - 1 bytes after it are in the string.
+    stream.at[0] = stream.open;
+    CopyWords(stream.at + 1, std::string_view(variant, size));
+    stream.at[size - 1] = stream.close;
+    stream.at[size] = '\r';
+    stream.at[size + 1] = '\n';
+    stream.at += size + 2;
+  }
+
   // Millions of variants of a few dozen bytes: whole words copied inline beat
   // a library call each. Both sides may be overrun by up to kWordSlack - 1
   // bytes: the source is a view into a row, which has that slack after it,
@@ -192,7 +229,28 @@ class DirectOutput {
   }
 
   BlockWriter& writer_;
+  MatchTypeStreams* streams_;
   std::size_t count_ = 0;
+};
+
+// What DirectOutput would write for one line, counted without writing it.
+class CountingOutput {
+ public:
+  bool full() const { return size_.lines == TypoList::kCapacity; }
+  TextSize size() const { return size_; }
+
+  template <typename... Pieces>
+  void Offer(Pieces... pieces) {
+    size_.bytes += (pieces.size() + ...);
+    ++size_.lines;
+  }
+  void OfferReplacedByte(std::string_view row, std::size_t, char) {
+    size_.bytes += row.size();
+    ++size_.lines;
+  }
+
+ private:
+  TextSize size_;
 };
 
 }  // namespace
@@ -380,11 +438,37 @@ void GenerateTypos(std::string_view line, TypoList& list) {
 }
 
 AllTyposPass::AllTyposPass(std::string_view listText) : lines_(SplitLines(listText)) {
+  std::string row;
+  exact_ = true;
   for (const std::string_view line : lines_) {
-    const TextSize lineBound = LineTyposBound(line);
-    bound_.bytes += lineBound.bytes;
-    bound_.lines += lineBound.lines;
+    TextSize lineSize;
+    if (exact_ && AsciiRow(line, row)) {
+      CountingOutput output;
+      AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
+      lineSize = output.size();
+    } else {
+      exact_ = false;
+      lineSize = LineTyposBound(line);
+    }
+    bound_.bytes += lineSize.bytes;
+    bound_.lines += lineSize.lines;
   }
+}
+
+std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t start,
+                                              MatchTypeStreams& streams) const {
+  if (!exact_) {
+    streams.overran = true;
+    return start;
+  }
+  BlockWriter writer(out, start);
+  std::string row;
+  for (const std::string_view line : lines_) {
+    AsciiRow(line, row);
+    DirectOutput output(writer, &streams);
+    AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
+  }
+  return writer.used();
 }
 
 TextSize AllTyposPass::AppendTo(std::string& out) const {

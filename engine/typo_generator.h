@@ -114,22 +114,53 @@ bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_vi
 //   "aa"  ->  za sa wa qa az as aw aq a aaa
 void GenerateTypos(std::string_view line, TypoList& list);
 
+// A match-type block that the all-typos pass writes beside the plain list:
+// each variant again, between `open` and `close`, at `at`, which moves on.
+struct DecoratedStream {
+  char* at = nullptr;  // nullptr: this block is not made
+  char* limit = nullptr;
+  char open = 0;
+  char close = 0;
+};
+
+// Both blocks and where the variants themselves must end; `overran` is set,
+// and what did not fit left out, when a variant did not fit before a limit.
+struct MatchTypeStreams {
+  DecoratedStream quotes;
+  DecoratedStream brackets;
+  std::size_t plainLimit = 0;
+  bool overran = false;
+};
+
 // The all-typos pass over a list text: every one-keystroke typo of every
 // line, each followed by CR LF, the lines' groups in order. Variants are
 // unique within one line's group only. `listText` must outlive the pass.
 class AllTyposPass {
  public:
   explicit AllTyposPass(std::string_view listText);
-  // An upper bound on what AppendTo writes, so the caller can reserve it.
+  // An upper bound on what AppendTo writes, so the caller can reserve it;
+  // exactly what it writes when Exact().
   TextSize Bound() const { return bound_; }
+  // When every line is ASCII no variant is dropped as a repeat, so the size
+  // is counted without writing anything.
+  bool Exact() const { return exact_; }
   // Appends the variants to `out` (which must not hold the list text) and
   // returns what it wrote. Writing straight into the caller's result saves a
   // copy of the largest part of a big list.
   TextSize AppendTo(std::string& out) const;
+  // Only when Exact(): writes the variants at `start` of `out`, which is
+  // already sized to hold them and 8 bytes more, and each one again through
+  // `streams`, so the match-type blocks need no second pass over the
+  // variants. The variants' writes, and each stream's, may run up to 8 bytes
+  // past their limits, into bytes the caller writes later. Returns the end of
+  // the variants.
+  std::size_t WriteWithMatchTypes(std::string& out, std::size_t start,
+                                  MatchTypeStreams& streams) const;
 
  private:
   std::vector<std::string_view> lines_;
   TextSize bound_;
+  bool exact_ = false;
 };
 
 // The pass's text on its own.

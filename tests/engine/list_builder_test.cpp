@@ -265,6 +265,41 @@ TEST_F(TypoPassTest, TypoLinesAreDecoratedToo) {
        .listText = expected});
 }
 
+// The pass writes the blocks as it goes when it knows its size (every line
+// ASCII, and a working list of at least eight bytes), and after it otherwise:
+// either way they are the plain list decorated.
+TEST(BuildListAllTyposTest, BlocksAreThePlainListDecoratedOnEitherPath) {
+  struct Case {
+    const char* name = "";
+    std::string keywords;
+    bool quoted = true;
+    bool bracketed = true;
+  };
+  const Case cases[] = {
+      {.name = "ASCII, written as the pass goes", .keywords = "hotel\r\nCheap Inn"},
+      {.name = "quoted only", .keywords = "hotel\r\nCheap Inn", .bracketed = false},
+      {.name = "bracketed only", .keywords = "hotel\r\nCheap Inn", .quoted = false},
+      {.name = "a working list under eight bytes", .keywords = "ab"},
+      {.name = "a non-ASCII line", .keywords = "h\xC3\xB4tel\r\nCheap Inn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    const std::string plain =
+        BuildList({.keywordsText = c.keywords, .allTypos = true}, sink).listText + "\r\n";
+    std::string expected = plain + DecorateMatchTypes(plain, c.quoted, c.bracketed);
+    expected.resize(expected.size() - 2);
+    EXPECT_EQ(BuildList({.keywordsText = c.keywords,
+                         .quoted = c.quoted,
+                         .bracketed = c.bracketed,
+                         .allTypos = true},
+                        sink)
+                  .listText,
+              expected);
+    EXPECT_TRUE(sink.messages.empty());
+  }
+}
+
 // A list beyond the host's budget stops before anything is built; within it,
 // or with no budget, the list is the same as ever.
 TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
