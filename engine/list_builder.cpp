@@ -163,7 +163,8 @@ constexpr std::size_t kWordSlack = 8;
 
 // The one reserve of a build: the plain list (working list and typo lines)
 // and both blocks decorated from it. With all typos the plain size is the
-// pass's upper bound; untouched reserved pages cost no memory. This is where
+// pass's upper bound (its exact size on a list of ASCII lines); untouched
+// reserved pages cost no memory. This is where
 // a list beyond the host's memory budget is refused. The reserve holds
 // kWordSlack bytes more, so sizing the string for word copies needs no copy.
 void ReserveResult(const ListRequest& request, TextSize plain, std::string& result) {
