@@ -96,7 +96,9 @@ TEST(MemoryBudgetTest, ReadsEveryLimitOverAFakeSystem) {
   const std::uint64_t machine = std::uint64_t{8000000} * 1024;
   const BudgetCase cases[] = {
       {.name = "nothing but the machine", .shared = machine},
-      {.name = "free swap counts", .swapFreeKiB = "1000000", .shared = std::uint64_t{9000000} * 1024},
+      {.name = "free swap counts",
+       .swapFreeKiB = "1000000",
+       .shared = std::uint64_t{9000000} * 1024},
       {.name = "address space less what is mapped",
        .addressSpaceLimit = "1073741824",
        .vmSizeKiB = "262144",
