@@ -1,6 +1,5 @@
 #include "framework/file_dialog.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>

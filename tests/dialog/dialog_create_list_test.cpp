@@ -344,8 +344,7 @@ class DialogCreateListTest : public QObject {
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     h.Click("createListButton");
     QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
-    QCOMPARE(h.Boxes().Shown()[0].text,
-             std::string("There is not enough memory to create the list"));
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kNotEnoughMemoryMessage));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
     QCOMPARE(h.EditorText(), std::string("hotel\r\nmotel"));
     FIND_WIDGET(status, QLabel, h, "statusText");
