@@ -54,13 +54,13 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
   return list.size() + quotes + kHeaders + lines * (names + row);
 }
 
-// What an export holds beside the list at most: the output it reserves, the
+// What an export holds beside the list and its output at most: the
 // duplicate table (8 to 16 bytes a line) and the rejected lines.
-std::size_t MemoryBound(std::string_view list, std::size_t lines, const ExportOptions& options,
-                        bool withRejected) {
+std::size_t WorkingMemoryBound(std::string_view list, std::size_t lines,
+                               const ExportOptions& options, bool withRejected) {
   constexpr std::size_t kDuplicateSlots = 16;
   constexpr std::size_t kRejectedFrame = 40;  // match type, reason, tabs
-  std::size_t bound = OutputBound(list, lines, options);
+  std::size_t bound = 0;
   if (options.removeDuplicates) bound += lines * kDuplicateSlots;
   if (withRejected) bound += list.size() + lines * kRejectedFrame;
   return bound;
@@ -76,12 +76,14 @@ class Exporter {
         out_(out),
         rejected_(rejected) {
     const std::size_t lines = CountLines(list);
+    const std::size_t output = OutputBound(list, lines, options);
     if (options.memoryBudget != 0 &&
-        MemoryBound(list, lines, options, rejected != nullptr) > options.memoryBudget) {
+        output + WorkingMemoryBound(list, lines, options, rejected != nullptr) >
+            options.memoryBudget) {
       throw std::bad_alloc();
     }
     if (options.removeDuplicates) duplicates_.emplace(list, lines);
-    out_.reserve(out_.size() + OutputBound(list, lines, options));
+    out_.reserve(out_.size() + output);
   }
 
   void Begin() {
