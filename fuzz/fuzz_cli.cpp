@@ -1,8 +1,9 @@
 // tamberlo-cli's argument and input handling through the in-process run():
 // any arguments, any standard input, any input files. Besides not crashing,
 // a run must keep the exit-status contract: 1 and 2 write nothing, neither
-// to standard output nor into the directory; and with --lf added, standard
-// output ends with a line end.
+// to standard output nor into the directory; 0 writes every file the options
+// name (each one new or replaced), touches nothing else and leaves no
+// temporary file; and with --lf added, standard output ends with a line end.
 //
 // Input fields, separated by 0x1F: the arguments (one per line), standard
 // input, then the bytes of "k.txt", "a.txt", "s.txt" and "Misspellings.text";
@@ -14,6 +15,7 @@
 // Because of the change of directory, give libFuzzer absolute paths
 // (corpus, -artifact_prefix), as scripts/fuzz.sh does.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +25,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/options.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -53,19 +57,66 @@ std::vector<std::string> Arguments(std::string_view field) {
   }
 }
 
-// Every name in the directory with its bytes; a subdirectory maps to "/".
-std::map<std::string, std::string> Snapshot(const std::string& directory) {
-  std::map<std::string, std::string> entries;
+// One directory entry as a run can change it: its inode tells a file
+// replaced by rename from one left alone, even when the bytes are the same.
+struct Entry {
+  ino_t inode = 0;
+  std::string bytes;  // "/" for a subdirectory
+  bool operator==(const Entry&) const = default;
+};
+
+// Every name in the directory with what it holds.
+std::map<std::string, Entry> Snapshot(const std::string& directory) {
+  std::map<std::string, Entry> entries;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      entries[name] = "/";
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0) std::abort();
+    Entry& recorded = entries[entry.path().filename().string()];
+    recorded.inode = status.st_ino;
+    if (S_ISDIR(status.st_mode)) {
+      recorded.bytes = "/";
       continue;
     }
     std::ifstream in(entry.path(), std::ios::binary);
-    entries[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    recorded.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return entries;
+}
+
+// The names of the files a successful run writes into the working directory:
+// the list (unless it goes to standard output) and the rejected keywords.
+// Options that write more files add their names here.
+std::set<std::string> NamedOutputs(const std::vector<std::string>& args) {
+  tamberlo::cli::Options options;
+  std::ostringstream ignored;
+  std::set<std::string> names;
+  if (tamberlo::cli::ParseArguments(args, options, ignored) != tamberlo::cli::Action::kBuild) {
+    return names;
+  }
+  if (options.outputFile && *options.outputFile != "-") names.insert(*options.outputFile);
+  if (options.rejectedFile) names.insert(*options.rejectedFile);
+  return names;
+}
+
+// After a run that returned 0: each named output is new or replaced, every
+// other entry is exactly as it was, and no other name (a temporary) is left.
+void CheckOnlyTheOutputsChanged(const std::map<std::string, Entry>& before,
+                                const std::map<std::string, Entry>& after,
+                                const std::set<std::string>& outputs) {
+  for (const std::string& name : outputs) {
+    const auto now = after.find(name);
+    TAMBERLO_FUZZ_CHECK(now != after.end());
+    const auto old = before.find(name);
+    TAMBERLO_FUZZ_CHECK(old == before.end() || old->second != now->second);
+  }
+  for (const auto& [name, entry] : before) {
+    if (outputs.contains(name)) continue;
+    const auto now = after.find(name);
+    TAMBERLO_FUZZ_CHECK(now != after.end() && now->second == entry);
+  }
+  for (const auto& [name, entry] : after) {
+    TAMBERLO_FUZZ_CHECK(before.contains(name) || outputs.contains(name));
+  }
 }
 
 ScratchDirectory& Scratch() {
@@ -90,8 +141,18 @@ class WorkingDirectory {
   char previous_[4096] = {};
 };
 
+// The input files of one run, and nothing else, in the scratch directory.
+void PrepareScratch(const std::vector<std::string_view>& fields) {
+  const ScratchDirectory& scratch = Scratch();
+  scratch.Clear();
+  for (std::size_t i = 0; i < std::size(kFileNames); ++i) {
+    if (i + 2 < fields.size()) scratch.Write(kFileNames[i], fields[i + 2]);
+  }
+}
+
 // The same run with --lf added: whatever else was asked, what reaches
-// standard output is a Unix text file, its last line ended too.
+// standard output is a Unix text file, its last line ended too. It starts
+// from the same files: the first run's rejected file may have replaced an input.
 void CheckLfEndsTheLastLine(const std::vector<std::string>& args,
                             const std::vector<std::string_view>& fields, const std::string& out) {
   // After "--" an added --lf would be an argument, not an option; getopt
@@ -102,6 +163,7 @@ void CheckLfEndsTheLastLine(const std::vector<std::string>& args,
   if (out.empty() || std::any_of(args.begin(), args.end(), endsOptions)) return;
   std::vector<std::string> withLf = args;
   withLf.emplace_back("--lf");
+  PrepareScratch(fields);
   std::istringstream in(std::string(tamberlo::fuzzing::FieldOr(fields, 1)));
   std::ostringstream lfOut;
   std::ostringstream err;
@@ -124,19 +186,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (arg.starts_with("--al") && size > kMaxAllTyposInput) return -1;
   }
 
-  const ScratchDirectory& scratch = Scratch();
-  scratch.Clear();
-  for (std::size_t i = 0; i < std::size(kFileNames); ++i) {
-    if (i + 2 < fields.size()) scratch.Write(kFileNames[i], fields[i + 2]);
-  }
-  const auto before = Snapshot(scratch.path());
-
+  PrepareScratch(fields);
+  const std::string& scratch = Scratch().path();
+  const auto before = Snapshot(scratch);
+  std::set<std::string> outputs;
   std::istringstream in(std::string(tamberlo::fuzzing::FieldOr(fields, 1)));
   std::ostringstream out;
   std::ostringstream err;
   int status = 0;
   {
-    const WorkingDirectory inside(scratch.path());
+    const WorkingDirectory inside(scratch);
+    // Parsed inside the directory, as the run resolves its names there.
+    outputs = NamedOutputs(args);
     status = tamberlo::cli::run(args, in, out, err);
   }
 
@@ -145,17 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != tamberlo::cli::kExitCreated) {
     TAMBERLO_FUZZ_CHECK(out.str().empty());
     TAMBERLO_FUZZ_CHECK(!err.str().empty());
-    TAMBERLO_FUZZ_CHECK(Snapshot(scratch.path()) == before);
+    TAMBERLO_FUZZ_CHECK(Snapshot(scratch) == before);
   } else {
-    // At most the one output file is new or changed; no temporary is left.
-    const auto after = Snapshot(scratch.path());
-    std::size_t changed = 0;
-    for (const auto& [name, bytes] : after) {
-      const auto old = before.find(name);
-      if (old == before.end() || old->second != bytes) ++changed;
-    }
-    TAMBERLO_FUZZ_CHECK(changed <= 1);
-    TAMBERLO_FUZZ_CHECK(after.size() <= before.size() + 1);
+    CheckOnlyTheOutputsChanged(before, Snapshot(scratch), outputs);
     CheckLfEndsTheLastLine(args, fields, out.str());
   }
   return 0;
