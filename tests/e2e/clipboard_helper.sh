@@ -152,24 +152,21 @@ echo "a reader that stalls an INCR transfer is dropped after the deadline"
 if [ -x "$multiple_request" ]; then
   serve "$E2E_TMP/text" --stall-timeout-ms 500
   # It takes the INCR start of one pair and then no chunk, staying connected.
-  "$multiple_request" 1 hold >"$E2E_TMP/stalled.out" &
-  reader=$!
-  E2E_PIDS+=("$reader")
-  holding() { grep -qx holding "$E2E_TMP/stalled.out"; }
-  wait_until 10 holding || fail "the stalling reader did not get its INCR start"
+  start_reader "$E2E_TMP/stalled.out" "$multiple_request" 1 hold
+  holding() { grep -qx holding "$1"; }
+  wait_until 10 holding "$E2E_TMP/stalled.out" || fail "the stalling reader did not get its INCR start"
   clipboard_set "next"
   wait_until 10 process_gone "$helper_pid" || fail "a stalled reader kept the helper alive"
-  kill "$reader"
+  stop_reader "$reader_pid" "$E2E_TMP/stalled.out" "the stalling reader"
   note "ok"
   echo "MULTIPLE pairs without a property are refused and leave no transfer behind"
   serve "$E2E_TMP/text"
-  "$multiple_request" 3 unnamed >"$E2E_TMP/stalled.out" &
-  reader=$!
-  E2E_PIDS+=("$reader")
-  wait_until 10 holding || fail "the pairs without a property were not refused: $(cat "$E2E_TMP/stalled.out")"
+  start_reader "$E2E_TMP/unnamed.out" "$multiple_request" 3 unnamed
+  wait_until 10 holding "$E2E_TMP/unnamed.out" ||
+    fail "the pairs without a property were not refused: $(cat "$E2E_TMP/unnamed.out")"
   clipboard_set "next"
   wait_until 10 process_gone "$helper_pid" || fail "a pair without a property kept the helper alive"
-  kill "$reader"
+  stop_reader "$reader_pid" "$E2E_TMP/unnamed.out" "the reader of pairs without a property"
   note "ok"
   echo "a reader gone before its INCR transfer starts does not keep the helper alive"
   serve "$E2E_TMP/text"

@@ -88,15 +88,16 @@ first_kb=$(kb "$TAMBERLO_PID" VmHWM)
 # property (refused; the reader holds on), must not keep the first list alive.
 if [ -x "$multiple_request" ]; then
   "$multiple_request" 1 vanish
-  "$multiple_request" 3 unnamed >"$E2E_TMP/unnamed.out" &
-  unnamed_reader=$!
-  E2E_PIDS+=("$unnamed_reader")
+  start_reader "$E2E_TMP/unnamed.out" "$multiple_request" 3 unnamed
+  unnamed_reader=$reader_pid
   holding() { grep -qx holding "$E2E_TMP/unnamed.out"; }
   wait_until 10 holding || fail "the dialog served pairs without a property: $(cat "$E2E_TMP/unnamed.out")"
 fi
 key space
 create_list
-if [ -x "$multiple_request" ]; then kill "$unnamed_reader"; fi
+if [ -x "$multiple_request" ]; then
+  stop_reader "$unnamed_reader" "$E2E_TMP/unnamed.out" "the reader of pairs without a property"
+fi
 second_kb=$(kb "$TAMBERLO_PID" VmHWM)
 xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
 cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is not the list"

@@ -83,3 +83,22 @@ check_clipboard() {
 }
 
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# start_reader FILE COMMAND...: runs COMMAND in the background with both its
+# streams in FILE; sets reader_pid. FILE is emptied here, before the command
+# starts: a line left in it by an earlier reader would otherwise be read as
+# this one's until the background shell got round to its redirection.
+start_reader() {
+  local out=$1
+  shift
+  : >"$out"
+  "$@" >"$out" 2>&1 &
+  reader_pid=$!
+  E2E_PIDS+=("$reader_pid")
+}
+
+# stop_reader PID FILE WHAT: ends a reader that must still be running, or
+# fails saying what it printed before it ended.
+stop_reader() {
+  kill "$1" 2>/dev/null || fail "$3: the reader ended early: $(cat "$2")"
+}

@@ -28,6 +28,12 @@ struct FreeDeleter {
 template <typename T>
 using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 
+// Closed on every return, so a failure under LeakSanitizer reports the
+// failure alone.
+struct Disconnect {
+  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+
 std::vector<xcb_atom_t> InternAll(xcb_connection_t* c, const std::vector<std::string>& names) {
   std::vector<xcb_intern_atom_cookie_t> cookies;
   cookies.reserve(names.size());
@@ -64,7 +70,8 @@ int main(int argc, char** argv) {
     return Fail("usage: multiple_request PAIRS [hold | vanish | unnamed]");
   }
   const auto pairs = static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10));
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, nullptr));
+  xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c)) return Fail("no display");
 
   std::vector<std::string> names = {"CLIPBOARD",   "MULTIPLE", "ATOM_PAIR",
@@ -82,7 +89,6 @@ int main(int argc, char** argv) {
     xcb_convert_selection(c, window, clipboard, utf8, pairsProperty, XCB_CURRENT_TIME);
     xcb_destroy_window(c, window);
     xcb_flush(c);
-    xcb_disconnect(c);
     return 0;
   }
   std::vector<xcb_atom_t> list;
@@ -135,6 +141,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (;;) pause();
   }
-  xcb_disconnect(c);
   return 0;
 }
