@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/clipboard.h"
 #include "framework/clipboard_handoff.h"
+#include "framework/detail/display.h"
 #include "framework/detail/qt_text.h"
 #include "framework/detail/widgets.h"
 
@@ -55,7 +57,9 @@ int RunApplication(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot open the display: %s\n", app->m_pszExeName, problem.c_str());
     return 1;
   }
+  auto startGuard = std::make_optional<detail::PlatformStartGuard>(app->m_pszExeName);
   QApplication qtApp(argc, argv);
+  startGuard.reset();
   QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
   QCoreApplication::setApplicationVersion(detail::ToQString(app->m_strVersion));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszExeName));

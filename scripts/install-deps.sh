@@ -16,6 +16,8 @@ run_packages=(
   # the dialog and its clipboard helper (plain xcb); libxkbcommon-dev lets
   # Qt's CMake files find the keyboard library they look for
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
+  # the dialog on a Wayland desktop with no X display
+  qt6-wayland
   # the dialog's font
   fonts-liberation2
 )
@@ -26,6 +28,8 @@ test_packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   # the dialog under a GTK dark theme and under another Qt style
   qt6-gtk-platformtheme adwaita-qt6
+  # the dialog under a headless Wayland compositor
+  weston
   # data file checks
   wamerican
   # fuzzing and sanitizers

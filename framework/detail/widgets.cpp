@@ -1,7 +1,5 @@
 #include "framework/detail/widgets.h"
 
-#include <xcb/xcb.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -15,8 +13,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextDocument>
-#include <cstdlib>
-#include <filesystem>
 
 #include "framework/detail/qt_text.h"
 
@@ -138,67 +134,12 @@ QPalette DialogPalette() {
   return palette;
 }
 
-namespace {
-
-std::string CheckX11Display() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return "DISPLAY is not set";
-  int screen = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-  const int error = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
-  if (error != 0) return std::string("cannot connect to X display \"") + display + "\"";
-  return {};
-}
-
-std::string CheckWaylandDisplay() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  const std::filesystem::path socket = name != nullptr && *name != '\0' ? name : "wayland-0";
-  if (socket.is_absolute()) {
-    return std::filesystem::exists(socket) ? std::string() : "no Wayland display";
-  }
-  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir == nullptr || !std::filesystem::exists(runtimeDir / socket)) {
-    return "no Wayland display";
-  }
-  return {};
-}
-
-}  // namespace
-
 int ExecAsking(QDialog& dialog) {
   const bool busy = QApplication::overrideCursor() != nullptr;
   if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int result = dialog.exec();
   if (busy) QApplication::restoreOverrideCursor();
   return result;
-}
-
-std::string PrepareDisplay() {
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  std::string platforms = chosen != nullptr ? chosen : "";
-  if (platforms.empty()) {
-    platforms = "xcb";
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-  }
-  // "wayland;xcb" is a list of fallbacks: one that can start is enough.
-  std::string reason;
-  std::string_view rest = platforms;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(';');
-    std::string_view entry = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    entry = entry.substr(0, entry.find(':'));  // "xcb:option" names xcb
-    if (entry == "xcb") {
-      reason = CheckX11Display();
-    } else if (entry.starts_with("wayland")) {
-      reason = CheckWaylandDisplay();
-    } else {
-      return {};  // offscreen, vnc and the like need no display
-    }
-    if (reason.empty()) return {};
-  }
-  return reason;
 }
 
 }  // namespace tamberlo::framework::detail

@@ -42,9 +42,4 @@ QPalette DialogPalette();
 // dialog wants an answer.
 int ExecAsking(QDialog& dialog);
 
-// Empty when a display can be reached; otherwise why not, for one line.
-// Points Qt at X11 unless the user chose a platform, since the clipboard
-// hand-off is X11's.
-std::string PrepareDisplay();
-
 }  // namespace tamberlo::framework::detail
