@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <exception>
 #include <istream>
 #include <new>
@@ -16,7 +17,9 @@
 #include "cli/report.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
+#include "engine/text.h"
 #include "os/memory_budget.h"
+#include "places/places.h"
 #include "platforms/export.h"
 #include "tamberlo_version.h"
 
@@ -32,6 +35,41 @@ class StreamSink final : public MessageSink {
   std::ostream& err_;
 };
 
+// The affix text with each --places list added at its end, as the dialog's
+// place buttons add theirs; nullopt once an unknown country or missing data
+// has been reported.
+std::optional<std::string> WithPlaces(std::string affix, const Options& options,
+                                      std::ostream& err) {
+  if (options.places.empty()) return affix;
+  places::PlaceSources sources;
+  sources.citiesFile = ProgramDirectory(options) + "cities.tsv";
+  const places::Countries countries = places::LoadCountries(sources);
+  if (!countries.error.empty()) {
+    err << kProgram << ": " << countries.error << '\n';
+    return std::nullopt;
+  }
+  for (const PlaceChoice& choice : options.places) {
+    const bool known =
+        std::any_of(countries.countries.begin(), countries.countries.end(),
+                    [&](const places::Country& country) { return country.code == choice.country; });
+    if (!known) {
+      ReportUsageError("unknown country " + Quoted(choice.country) +
+                           " in --places (use an ISO 3166 alpha-2 code, such as DE)",
+                       err);
+      return std::nullopt;
+    }
+    const places::Places found = places::LoadPlaces(choice.country, choice.kind, sources);
+    if (!found.error.empty()) {
+      err << kProgram << ": " << found.error << '\n';
+      return std::nullopt;
+    }
+    affix.resize(TrimRight(affix).size());
+    if (!Trim(affix).empty()) affix += kLineEnd;
+    affix += places::JoinPlaceNames(found.names);
+  }
+  return affix;
+}
+
 // Completes the request the options began: the input texts and where the data
 // file lives. False once a read failure has been reported.
 bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
@@ -39,6 +77,8 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   std::optional<std::string> keywords = ReadInputText(options.keywordsFile, in, err);
   if (!keywords) return false;
   std::optional<std::string> affix = ReadInputText(options.affixFile, in, err);
+  if (!affix) return false;
+  affix = WithPlaces(std::move(*affix), options, err);
   if (!affix) return false;
   std::optional<std::string> substitutions = ReadInputText(options.substitutionsFile, in, err);
   if (!substitutions) return false;

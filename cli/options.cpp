@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/report.h"
@@ -18,6 +20,7 @@ namespace tamberlo::cli {
 
 const std::string_view kUsage =
     R"(Usage: tamberlo-cli --keywords FILE [--affix FILE] [--substitutions FILE]
+                    [--places COUNTRY:regions|cities]...
                     [--mode prefix|append|both] [--quoted] [--bracketed]
                     [--common-typos] [--all-typos] [--data-dir DIR]
                     [--output FILE] [--lf]
@@ -33,6 +36,10 @@ same list the Tamberlo dialog puts on the clipboard.
   --keywords FILE       seed keywords, one per line (required)
   --affix FILE          words to put before and/or after each keyword
   --substitutions FILE  substitution rules, one "find=replace" per line
+  --places COUNTRY:KIND add a country's first-level regions (KIND regions,
+                        from iso-codes) or its largest cities (KIND cities)
+                        to the affix words; COUNTRY is the ISO 3166 alpha-2
+                        code, such as DE:regions; may be repeated
   --mode MODE           where the affix words go: prefix, append or both
                         (the default)
   --quoted              add the list again in phrase-match form ("keyword")
@@ -82,6 +89,7 @@ enum OptionId : int {
   kOptKeywords = 256,
   kOptAffix,
   kOptSubstitutions,
+  kOptPlaces,
   kOptMode,
   kOptQuoted,
   kOptBracketed,
@@ -105,6 +113,7 @@ constexpr option kLongOptions[] = {
     {"keywords", required_argument, nullptr, kOptKeywords},
     {"affix", required_argument, nullptr, kOptAffix},
     {"substitutions", required_argument, nullptr, kOptSubstitutions},
+    {"places", required_argument, nullptr, kOptPlaces},
     {"mode", required_argument, nullptr, kOptMode},
     {"quoted", no_argument, nullptr, kOptQuoted},
     {"bracketed", no_argument, nullptr, kOptBracketed},
@@ -212,6 +221,29 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
   }
 }
 
+// "DE:regions" or "de:cities"; whether the country exists is known only once
+// iso-codes has been read.
+bool AddPlaceChoice(std::string_view value, Options& options, std::ostream& err) {
+  const std::size_t colon = value.find(':');
+  const auto kind = colon == std::string_view::npos
+                        ? std::nullopt
+                        : places::PlaceKindNamed(value.substr(colon + 1));
+  std::string country(value.substr(0, colon == std::string_view::npos ? 0 : colon));
+  const bool letters =
+      country.size() == 2 && std::all_of(country.begin(), country.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
+  if (!kind || !letters) {
+    ReportUsageError("invalid --places " + Quoted(value) +
+                         " (use COUNTRY:regions or COUNTRY:cities, such as DE:regions)",
+                     err);
+    return false;
+  }
+  for (char& c : country) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  options.places.push_back({std::move(country), *kind});
+  return true;
+}
+
 // Applies one recognised option; false after reporting a bad value.
 bool ApplyOption(int id, const char* value, Options& options, std::ostream& err) {
   switch (id) {
@@ -224,6 +256,8 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptSubstitutions:
       options.substitutionsFile = value;
       return true;
+    case kOptPlaces:
+      return AddPlaceChoice(value, options, err);
     case kOptMode:
       if (const auto mode = ValueNamed(kModeNames, value)) {
         options.request.affixMode = *mode;

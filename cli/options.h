@@ -9,9 +9,16 @@
 #include <vector>
 
 #include "engine/list_builder.h"
+#include "places/places.h"
 #include "platforms/export.h"
 
 namespace tamberlo::cli {
+
+// One --places COUNTRY:KIND, the country as given in capitals.
+struct PlaceChoice {
+  std::string country;
+  places::PlaceKind kind = places::PlaceKind::Regions;
+};
 
 // What one invocation asks for. `request` carries the list options as parsed;
 // its texts and directory are filled in once the files have been read.
@@ -20,6 +27,7 @@ struct Options {
   std::optional<std::string> keywordsFile;
   std::optional<std::string> affixFile;
   std::optional<std::string> substitutionsFile;
+  std::vector<PlaceChoice> places;  // added to the affix words, in order
   std::optional<std::string> dataDir;
   std::optional<std::string> outputFile;
   bool lf = false;

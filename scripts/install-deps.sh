@@ -20,6 +20,9 @@ run_packages=(
   qt6-wayland
   # the dialog's font
   fonts-liberation2
+  # the places of --places and Places...: JSON reading, and the countries and
+  # regions themselves, read at run time
+  nlohmann-json3-dev iso-codes
 )
 test_packages=(
   # engine tests and benchmarks

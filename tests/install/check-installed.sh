@@ -40,6 +40,9 @@ check_link() {
 }
 
 check_link tamberlo-cli
+if cmp -s "$program_dir/cities.tsv" "$source_dir/resources/places/cities.tsv"; then :; else
+  fail "$program_dir/cities.tsv is missing or differs from resources/places/cities.tsv"
+fi
 if cmp -s "$program_dir/Misspellings.text" "$source_dir/resources/Misspellings.text"; then :; else
   fail "$program_dir/Misspellings.text is missing or differs from resources/Misspellings.text"
 fi

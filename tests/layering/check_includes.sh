@@ -16,8 +16,9 @@ allowed=(
   "os:"
   "framework:os"
   "resources:framework"
-  "app:engine platforms framework resources os"
-  "cli:engine platforms os"
+  "places:"
+  "app:engine platforms places framework resources os"
+  "cli:engine platforms places os"
   "clipboard_helper:os"
 )
 # Folders of ours that no part may include.

@@ -1,0 +1,283 @@
+#include "places/places.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "places/mo_catalog.h"
+
+namespace tamberlo::places {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string IsoCodesFile(const PlaceSources& sources, std::string_view name) {
+  return sources.shareDirectory + "/iso-codes/json/" + std::string(name);
+}
+
+// The JSON file of iso-codes, or nullopt with `error` set.
+std::optional<Json> ReadIsoCodes(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + path + " (is the iso-codes package installed?)";
+    return std::nullopt;
+  }
+  Json json = Json::parse(file, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    error = "cannot read " + path + ": not the JSON of iso-codes";
+    return std::nullopt;
+  }
+  return json;
+}
+
+std::string StringField(const Json& entry, const char* field) {
+  const auto it = entry.find(field);
+  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The code point at `at` of UTF-8 text, moving `at` past it; U+FFFD for a
+// byte that starts no character.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (extra == 0) return U'\uFFFD';
+  char32_t point = lead & (0x3F >> extra);
+  for (int i = 0; i < extra && at < text.size(); ++i) {
+    point = (point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return point;
+}
+
+// Names are sorted as a reader expects: "Åland Islands" among the A's.
+std::string SortKey(std::string_view name) {
+  // U+00C0 to U+00FF without their accents.
+  constexpr std::string_view kLatin1Letters =
+      "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+  std::string key;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t start = at;
+    const char32_t point = NextCodePoint(name, at);
+    if (point >= 0xC0 && point <= 0xFF) {
+      key += kLatin1Letters[point - 0xC0];
+    } else if (point < 0x80) {
+      key += static_cast<char>(point >= 'A' && point <= 'Z' ? point - 'A' + 'a' : point);
+    } else {
+      key.append(name.substr(start, at - start));
+    }
+  }
+  return key;
+}
+
+template <class Entry, class Name>
+void SortByName(std::vector<Entry>& entries, Name name) {
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    return SortKey(name(a)) < SortKey(name(b));
+  });
+}
+
+// Whether the text has a letter of a script other than Latin: ISO spells
+// such a country's names in Latin letters, and iso-codes' translation then
+// gives them as its searchers write them.
+bool HasNonLatinLetter(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t point = NextCodePoint(text, at);
+    const bool latinOrPunctuation = point < 0x370 || (point >= 0x1E00 && point <= 0x1EFF) ||
+                                    (point >= 0x2000 && point <= 0x206F);
+    if (!latinOrPunctuation) return true;
+  }
+  return false;
+}
+
+struct CityRow {
+  std::string language;
+  std::vector<std::string> cities;
+};
+
+// The country's row of the cities table; nullopt with `error` set when the
+// table cannot be read or has no row for it.
+std::optional<CityRow> ReadCityRow(std::string_view countryCode, const PlaceSources& sources,
+                                   std::string& error) {
+  std::ifstream file(sources.citiesFile, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + sources.citiesFile;
+    return std::nullopt;
+  }
+  const std::string prefix = std::string(countryCode) + '\t';
+  for (std::string line; std::getline(file, line);) {
+    if (!line.starts_with(prefix)) continue;
+    if (line.ends_with('\r')) line.pop_back();
+    CityRow row;
+    std::size_t field = 0;
+    for (std::size_t start = prefix.size();; ++field) {
+      const std::size_t tab = line.find('\t', start);
+      std::string value = line.substr(start, tab == std::string::npos ? tab : tab - start);
+      if (field == 0) {
+        row.language = std::move(value);
+      } else if (!value.empty()) {
+        row.cities.push_back(std::move(value));
+      }
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    return row;
+  }
+  error = "no country " + std::string(countryCode) + " in " + sources.citiesFile;
+  return std::nullopt;
+}
+
+// The country's English name, or nullopt with `error` set.
+std::optional<std::string> CountryName(std::string_view countryCode, const PlaceSources& sources,
+                                       std::string& error) {
+  Countries all = LoadCountries(sources);
+  if (!all.error.empty()) {
+    error = std::move(all.error);
+    return std::nullopt;
+  }
+  for (Country& country : all.countries) {
+    if (country.code == countryCode) return std::move(country.name);
+  }
+  error = "no country " + std::string(countryCode) + " in ISO 3166";
+  return std::nullopt;
+}
+
+// Translations of `names` into the country's language: language_COUNTRY
+// first (zh_TW for Taiwan), then the language alone.
+std::map<std::string, std::string, std::less<>> TranslationsOf(
+    const std::vector<std::string>& names, std::string_view countryCode, std::string_view language,
+    const PlaceSources& sources) {
+  if (language.empty()) return {};
+  const std::set<std::string, std::less<>> wanted(names.begin(), names.end());
+  for (const std::string& locale :
+       {std::string(language) + "_" + std::string(countryCode), std::string(language)}) {
+    auto found = ReadTranslations(
+        sources.shareDirectory + "/locale/" + locale + "/LC_MESSAGES/iso_3166-2.mo", wanted);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
+Countries LoadCountries(const PlaceSources& sources) {
+  Countries result;
+  const auto json = ReadIsoCodes(IsoCodesFile(sources, "iso_3166-1.json"), result.error);
+  if (!json) return result;
+  const auto list = json->find("3166-1");
+  if (list == json->end() || !list->is_array()) {
+    result.error = "cannot read " + IsoCodesFile(sources, "iso_3166-1.json") + ": no countries";
+    return result;
+  }
+  for (const Json& entry : *list) {
+    if (!entry.is_object()) continue;
+    std::string code = StringField(entry, "alpha_2");
+    std::string name = StringField(entry, "common_name");
+    if (name.empty()) name = StringField(entry, "name");
+    if (code.size() == 2 && !name.empty()) result.countries.push_back({code, name});
+  }
+  SortByName(result.countries,
+             [](const Country& country) -> const std::string& { return country.name; });
+  return result;
+}
+
+Places LoadRegions(std::string_view countryCode, const PlaceSources& sources) {
+  Places result;
+  const auto countryName = CountryName(countryCode, sources, result.error);
+  if (!countryName) return result;
+  const std::string path = IsoCodesFile(sources, "iso_3166-2.json");
+  const auto json = ReadIsoCodes(path, result.error);
+  if (!json) return result;
+  const auto list = json->find("3166-2");
+  if (list == json->end() || !list->is_array()) {
+    result.error = "cannot read " + path + ": no regions";
+    return result;
+  }
+  const std::string prefix = std::string(countryCode) + '-';
+  std::vector<std::string> isoNames;
+  for (const Json& entry : *list) {
+    if (!entry.is_object() || entry.contains("parent")) continue;
+    if (!StringField(entry, "code").starts_with(prefix)) continue;
+    if (std::string name = StringField(entry, "name"); !name.empty()) {
+      isoNames.push_back(std::move(name));
+    }
+  }
+  if (isoNames.empty()) {
+    result.error = "iso-codes lists no regions of " + *countryName;
+    return result;
+  }
+  // Only the language is wanted from the cities table; without it the
+  // regions keep ISO's names.
+  std::string ignored;
+  const auto row = ReadCityRow(countryCode, sources, ignored);
+  const auto translations =
+      TranslationsOf(isoNames, countryCode, row ? row->language : "", sources);
+  for (const std::string& isoName : isoNames) {
+    const auto translation = translations.find(isoName);
+    const bool ownScript =
+        translation != translations.end() && HasNonLatinLetter(translation->second);
+    result.names.push_back(KeywordName(ownScript ? translation->second : isoName));
+  }
+  SortByName(result.names, [](const std::string& name) -> const std::string& { return name; });
+  return result;
+}
+
+Places LoadCities(std::string_view countryCode, const PlaceSources& sources) {
+  Places result;
+  const auto countryName = CountryName(countryCode, sources, result.error);
+  if (!countryName) return result;
+  auto row = ReadCityRow(countryCode, sources, result.error);
+  if (!row) return result;
+  if (row->cities.empty()) {
+    result.error = "Tamberlo's table has no cities of " + *countryName;
+    return result;
+  }
+  result.names = std::move(row->cities);
+  return result;
+}
+
+Places LoadPlaces(std::string_view countryCode, PlaceKind kind, const PlaceSources& sources) {
+  return kind == PlaceKind::Regions ? LoadRegions(countryCode, sources)
+                                    : LoadCities(countryCode, sources);
+}
+
+std::optional<PlaceKind> PlaceKindNamed(std::string_view name) {
+  if (name == "regions") return PlaceKind::Regions;
+  if (name == "cities") return PlaceKind::Cities;
+  return std::nullopt;
+}
+
+std::string JoinPlaceNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += "\r\n";
+    text += name;
+  }
+  return text;
+}
+
+std::string KeywordName(std::string_view isoName) {
+  std::string name(isoName);
+  const auto dropSuffix = [&name](char open, char close) {
+    if (!name.ends_with(close)) return;
+    const std::size_t start = name.rfind(open);
+    if (start != std::string::npos && start > 0) name.resize(start);
+  };
+  dropSuffix('[', ']');
+  dropSuffix('(', ')');
+  while (!name.empty() && (name.back() == ' ' || name.back() == '*')) name.pop_back();
+  // "Murcia, Región de" is "Región de Murcia"; a comma in a list of names
+  // ("San Andrés, Providencia y Santa Catalina") is no inversion.
+  const std::size_t comma = name.find(", ");
+  if (comma != std::string::npos && name.find(", ", comma + 2) == std::string::npos) {
+    const std::string generic = name.substr(comma + 2);
+    if (generic.find(" and ") == std::string::npos && generic.find(" y ") == std::string::npos) {
+      name = generic + " " + name.substr(0, comma);
+    }
+  }
+  return name;
+}
+
+}  // namespace tamberlo::places

@@ -1,0 +1,92 @@
+// tamberlo-cli's ways beyond the USA: any country's places as affix words.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_test_support.h"
+
+namespace tamberlo::cli_testing {
+namespace {
+
+const std::string kPlacesData = std::string(TAMBERLO_SOURCE_DIR) + "/resources/places";
+
+bool IsoCodesInstalled() {
+  return std::filesystem::exists("/usr/share/iso-codes/json/iso_3166-2.json");
+}
+
+TEST(CliPlaces, CountriesPlacesJoinTheAffixWords) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  const TempDir dir;
+  dir.Write("k.txt", "hotel\n");
+  dir.Write("a.txt", "cheap\n\n");
+  struct Row {
+    std::vector<std::string> args;
+    std::string start;  // what the list starts with
+    std::size_t lines;
+  };
+  const Row rows[] = {
+      // Länder in German, after the affix file's own word.
+      {{"--affix", "{dir}/a.txt", "--places", "DE:regions"},
+       "hotel\nhotel cheap\nhotel Baden-Württemberg\nhotel Bayern\n",
+       1 + 1 + 16},
+      // A code in small letters is the same country; cities largest first.
+      {{"--places", "de:cities"}, "hotel\nhotel Berlin\nhotel Hamburg\nhotel Munich\n", 1 + 100},
+      // Repeated, in order.
+      {{"--places", "DE:regions", "--places", "AT:regions"},
+       "hotel\nhotel Baden-Württemberg\n",
+       1 + 16 + 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    std::vector<std::string> args = {"--keywords", "{dir}/k.txt", "--mode",   "append",
+                                     "--lf",       "--data-dir",  kPlacesData};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const CliResult result = RunCli(args, dir.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with(row.start)) << result.out.substr(0, 200);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
+              row.lines);
+  }
+}
+
+TEST(CliPlaces, BadChoicesAreUsageErrors) {
+  if (!IsoCodesInstalled()) GTEST_SKIP() << "iso-codes is not installed";
+  const TempDir dir;
+  dir.Write("k.txt", "hotel\n");
+  struct Row {
+    std::string value;
+    int exitCode;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"XX:regions", 2,
+       "tamberlo-cli: unknown country 'XX' in --places (use an ISO 3166 alpha-2 code, such as "
+       "DE)\nTry 'tamberlo-cli --help' for more information.\n"},
+      {"DE", 2,
+       "tamberlo-cli: invalid --places 'DE' (use COUNTRY:regions or COUNTRY:cities, such as "
+       "DE:regions)\nTry 'tamberlo-cli --help' for more information.\n"},
+      {"DEU:regions", 2,
+       "tamberlo-cli: invalid --places 'DEU:regions' (use COUNTRY:regions or COUNTRY:cities, "
+       "such as DE:regions)\nTry 'tamberlo-cli --help' for more information.\n"},
+      {"DE:towns", 2,
+       "tamberlo-cli: invalid --places 'DE:towns' (use COUNTRY:regions or COUNTRY:cities, such "
+       "as DE:regions)\nTry 'tamberlo-cli --help' for more information.\n"},
+      // A real country that ISO gives no regions: said, nothing built.
+      {"AW:regions", 2, "tamberlo-cli: iso-codes lists no regions of Aruba\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    const CliResult result =
+        RunCli({"--keywords", "{dir}/k.txt", "--data-dir", kPlacesData, "--places", row.value},
+               dir.path());
+    EXPECT_EQ(result.exitCode, row.exitCode);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo::cli_testing
