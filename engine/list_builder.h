@@ -48,6 +48,11 @@ struct BuildOutcome {
 //   the same with quoted and bracketed
 //       ->  {true, "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]"}
 // Never throws: running out of memory shows a message and stops the build.
+//
+// Threads: a build keeps no state between calls and shares none with another
+// build, so builds may run at once on several threads, each with a request
+// and a sink of its own. The sink and `beforeListIsMade` are called on the
+// thread that called BuildList, before it returns.
 BuildOutcome BuildList(const ListRequest& request, MessageSink& sink);
 
 // The phrase-match block (each line in double quotes) followed by the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/input_parsing.h"
 #include "engine/text.h"
@@ -10,18 +11,6 @@
 namespace tamberlo {
 
 namespace {
-
-// Past this, a store that one huge line has grown gives its memory back at
-// the end of the pass instead of holding it for the rest of the run.
-constexpr std::size_t kRetainedBufferBytes = std::size_t{1} << 20;
-
-// Constructed at program start, like the application object.
-TypoList theTypoList;
-
-template <typename String>
-void ReleaseIfLarge(String& buffer) {
-  if (buffer.capacity() > kRetainedBufferBytes) String().swap(buffer);
-}
 
 // Upper bounds on a line's variants and the bytes they take, CR LF included,
 // so the result is reserved once. Capitals count with their small forms'
@@ -387,14 +376,6 @@ void TypoList::WriteInto(BlockWriter* writer) {
   writer_ = writer != nullptr ? writer : &ownWriter_;
 }
 
-void TypoList::ReleaseLargeBuffers() {
-  WriteInto(nullptr);
-  ReleaseIfLarge(ownText_);
-  ReleaseIfLarge(baseRow_);
-  ReleaseIfLarge(charBounds_);
-  StartLine({});
-}
-
 // A slot belongs to the current line only when it carries the current stamp,
 // so a new line starts with an empty table without touching 16384 slots.
 void TypoList::NewGeneration() {
@@ -477,20 +458,22 @@ TextSize AllTyposPass::AppendTo(std::string& out) const {
   BlockWriter writer(out);
   TextSize written;
   std::string row;
-  theTypoList.WriteInto(&writer);
+  // The pass's own store, made at its first line that is not ASCII: a build
+  // shares nothing with another, so builds may run on several threads.
+  std::optional<TypoList> store;
   for (const std::string_view line : lines_) {
     if (AsciiRow(line, row)) {
       DirectOutput output(writer);
       AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
       written.lines += output.count();
     } else {
-      GenerateTypos(line, theTypoList);
-      written.lines += theTypoList.size();
+      if (!store) store.emplace().WriteInto(&writer);
+      GenerateTypos(line, *store);
+      written.lines += store->size();
     }
   }
   writer.Finish();
   written.bytes = out.size() - start;
-  theTypoList.ReleaseLargeBuffers();
   return written;
 }
 

@@ -47,7 +47,8 @@ inline constexpr std::array<std::string_view, 128> kNeighbourKeys = detail::Make
 // the line's variants go (the pass's result, or the list's own text), and a
 // duplicate table of offsets into that text finds repeats, so a variant is
 // written once and never copied again. One store is reused line after line;
-// starting a line only bumps the table's generation stamp.
+// starting a line only bumps the table's generation stamp. A store serves one
+// thread at a time; each all-typos pass makes its own.
 class TypoList {
  public:
   static constexpr std::size_t kCapacity = 5000;
@@ -70,8 +71,6 @@ class TypoList {
   // Where later lines' entries go: after what `writer` has written, or, with
   // nullptr (the default), into the list's own text.
   void WriteInto(BlockWriter* writer);
-  // Returns the memory that one huge line has left behind.
-  void ReleaseLargeBuffers();
 
  private:
   struct Slot {

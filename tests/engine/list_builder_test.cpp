@@ -15,11 +15,13 @@
 #include "engine/messages.h"
 #include "tests/engine/recording_sink.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAMBERLO_ASAN 1
+// AddressSanitizer and ThreadSanitizer map shadow memory far beyond any
+// address-space limit a test could set.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAMBERLO_SHADOW_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAMBERLO_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAMBERLO_SHADOW_MEMORY 1
 #endif
 #endif
 
@@ -335,7 +337,7 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
   for (const BuildCase& c : cases) CheckBuild(c);
 }
 
-#ifndef TAMBERLO_ASAN
+#ifndef TAMBERLO_SHADOW_MEMORY
 // Runs one big build with the address space capped at `budget` bytes beyond
 // what the process already maps, and exits 0 only if the outcome is sound:
 // either the whole list, or the memory message alone and nothing else.
@@ -380,8 +382,8 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
 #endif
 
 TEST(BuildListMemoryTest, RunningOutShowsTheMessageAndStops) {
-#ifdef TAMBERLO_ASAN
-  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#ifdef TAMBERLO_SHADOW_MEMORY
+  GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";
 #else
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   const struct {
