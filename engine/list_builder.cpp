@@ -13,6 +13,7 @@
 #include "engine/misspellings.h"
 #include "engine/text.h"
 #include "engine/typo_generator.h"
+#include "engine/word_copy.h"
 
 namespace tamberlo {
 
@@ -67,18 +68,16 @@ const char* FindLineEnd(const char* from, const char* end) {
   return end;
 }
 
-// Copies `size` bytes. Lines are short and there are millions of them, so
-// when both sides have room to spare it copies whole words, running on past
-// the line into bytes that are read but not used, or written and later
-// overwritten, instead of calling the library once per line.
+// Copies `size` bytes, a word at a time when both sides have the slack to
+// spare before their limits.
 void CopyLine(char* to, const char* toLimit, const char* from, const char* fromLimit,
               std::size_t size) {
-  if (static_cast<std::size_t>(toLimit - to) < size + 8 ||
-      static_cast<std::size_t>(fromLimit - from) < size + 8) {
+  if (static_cast<std::size_t>(toLimit - to) < size + kWordCopySlack ||
+      static_cast<std::size_t>(fromLimit - from) < size + kWordCopySlack) {
     std::memcpy(to, from, size);
     return;
   }
-  for (std::size_t i = 0; i < size; i += 8) std::memcpy(to + i, from + i, 8);
+  CopyWords(to, std::string_view(from, size));
 }
 
 // Writes one line of a block at `to`: open, the line, and, unless it is the
@@ -157,21 +156,18 @@ void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& o
   WriteMatchTypes(list, quoted, bracketed, out);
 }
 
-// Room that word copies may run into past the end of the result, and past
-// the variants and each block in AllTyposPass::WriteWithMatchTypes.
-constexpr std::size_t kWordSlack = 8;
-
 // The one reserve of a build: the plain list (working list and typo lines)
 // and both blocks decorated from it. With all typos the plain size is the
 // pass's upper bound (its exact size on a list of ASCII lines); untouched
 // reserved pages cost no memory. This is where
 // a list beyond the host's memory budget is refused. The reserve holds
-// kWordSlack bytes more, so sizing the string for word copies needs no copy.
+// kWordCopySlack bytes more, so sizing the string for word copies needs no
+// copy.
 void ReserveResult(const ListRequest& request, TextSize plain, std::string& result) {
   const std::size_t blocks = BlockCount(request.quoted, request.bracketed);
   const std::size_t size = plain.bytes + blocks * DecoratedBlockSize(plain);
   if (request.memoryBudget != 0 && size > request.memoryBudget) throw std::bad_alloc();
-  result.reserve(size + kWordSlack);
+  result.reserve(size + kWordCopySlack);
 }
 
 TextSize operator+(TextSize a, TextSize b) { return {a.bytes + b.bytes, a.lines + b.lines}; }
@@ -192,12 +188,12 @@ std::string WorkingList(const Combinations& combinations) {
 bool WriteAllTyposWithMatchTypes(const ListRequest& request, std::string_view working,
                                  TextSize workingSize, const AllTyposPass& typos,
                                  std::string& result) {
-  if (working.size() < kWordSlack) return false;
+  if (working.size() < kWordCopySlack) return false;
   const TextSize plain = workingSize + typos.Bound();
   const std::size_t blockSize = DecoratedBlockSize(plain);
   const std::size_t workingBlock = DecoratedBlockSize(workingSize);
   const std::size_t total = plain.bytes + BlockCount(request.quoted, request.bracketed) * blockSize;
-  result.resize(total + kWordSlack);
+  result.resize(total + kWordCopySlack);
   char* const quotes = result.data() + plain.bytes;
   char* const brackets = request.quoted ? quotes + blockSize : quotes;
   MatchTypeStreams streams;

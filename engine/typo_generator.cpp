@@ -7,6 +7,7 @@
 #include "engine/input_parsing.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
+#include "engine/word_copy.h"
 
 namespace tamberlo {
 
@@ -74,14 +75,11 @@ std::uint64_t HashBytes(std::string_view text) {
   return hash;
 }
 
-// Room that word copies may run into past the end of a row.
-constexpr std::size_t kWordSlack = 8;
-
 // Lower-cases an ASCII line into `row` and puts CR LF after it, followed by
-// kWordSlack bytes that belong to no row; false, with `row` unspecified, when
-// the line holds a byte of 128 or more.
+// kWordCopySlack bytes that belong to no row; false, with `row` unspecified,
+// when the line holds a byte of 128 or more.
 bool AsciiRow(std::string_view line, std::string& row) {
-  row.resize(line.size() + kLineEnd.size() + kWordSlack);
+  row.resize(line.size() + kLineEnd.size() + kWordCopySlack);
   for (std::size_t i = 0; i < line.size(); ++i) {
     auto byte = static_cast<unsigned char>(line[i]);
     if (byte >= 0x80) return false;
@@ -97,7 +95,9 @@ bool AsciiRow(std::string_view line, std::string& row) {
 // is a character.
 class AsciiChars {
  public:
-  explicit AsciiChars(std::string_view row) : row_(row) {}
+  // `row` as AsciiRow made it, slack included.
+  explicit AsciiChars(const std::string& row)
+      : row_(std::string_view(row).substr(0, row.size() - kWordCopySlack)) {}
   std::string_view row() const { return row_; }
   std::size_t count() const { return row_.size() - kLineEnd.size(); }
   std::size_t Start(std::size_t j) const { return j; }
@@ -136,7 +136,9 @@ char* Concatenate(char* to, Pieces... pieces) {
 // at exactly one position, or two adjacent ones, and the set of positions
 // names the variant; a drop shortens and a double lengthens the line, and two
 // of them, at the first characters of different runs, differ where the
-// earlier one was made. Only the cap is kept.
+// earlier one was made. Only the cap is kept. Pieces are copied a word at a
+// time: they are views into a row, which has the slack after it, and what is
+// written past a piece's end is overwritten by the next piece.
 class DirectOutput {
  public:
   explicit DirectOutput(BlockWriter& writer, MatchTypeStreams* streams = nullptr)
@@ -150,8 +152,8 @@ class DirectOutput {
     const std::size_t size = (pieces.size() + ...);
     if (!Fits(size)) return;
     char* variant = nullptr;
-    if (writer_.spare() >= size + kWordSlack) {
-      variant = writer_.Room(size + kWordSlack);
+    if (writer_.spare() >= size + kWordCopySlack) {
+      variant = writer_.Room(size + kWordCopySlack);
       char* to = variant;
       ((to = CopyWords(to, pieces)), ...);
     } else {
@@ -165,8 +167,8 @@ class DirectOutput {
   void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
     if (!Fits(row.size())) return;
     char* to = nullptr;
-    if (writer_.spare() >= row.size() + kWordSlack) {
-      to = writer_.Room(row.size() + kWordSlack);
+    if (writer_.spare() >= row.size() + kWordCopySlack) {
+      to = writer_.Room(row.size() + kWordCopySlack);
       CopyWords(to, row);
     } else {
       to = writer_.Room(row.size());
@@ -199,22 +201,13 @@ class DirectOutput {
       stream.at = nullptr;
       return;
     }
-    // The variant and up to kWordSlack - 1 bytes after it are in the string.
+    // The variant and up to kWordCopySlack - 1 bytes after it are in the string.
     stream.at[0] = stream.open;
     CopyWords(stream.at + 1, std::string_view(variant, size));
     stream.at[size - 1] = stream.close;
     stream.at[size] = '\r';
     stream.at[size + 1] = '\n';
     stream.at += size + 2;
-  }
-
-  // Millions of variants of a few dozen bytes: whole words copied inline beat
-  // a library call each. Both sides may be overrun by up to kWordSlack - 1
-  // bytes: the source is a view into a row, which has that slack after it,
-  // and what is written past the end is overwritten by the next piece.
-  static char* CopyWords(char* to, std::string_view piece) {
-    for (std::size_t i = 0; i < piece.size(); i += 8) std::memcpy(to + i, piece.data() + i, 8);
-    return to + piece.size();
   }
 
   BlockWriter& writer_;
@@ -425,7 +418,7 @@ AllTyposPass::AllTyposPass(std::string_view listText) : lines_(SplitLines(listTe
     TextSize lineSize;
     if (exact_ && AsciiRow(line, row)) {
       CountingOutput output;
-      AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
+      AddAllTypos(AsciiChars(row), output);
       lineSize = output.size();
     } else {
       exact_ = false;
@@ -447,7 +440,7 @@ std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t star
   for (const std::string_view line : lines_) {
     AsciiRow(line, row);
     DirectOutput output(writer, &streams);
-    AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
+    AddAllTypos(AsciiChars(row), output);
   }
   return writer.used();
 }
@@ -464,7 +457,7 @@ TextSize AllTyposPass::AppendTo(std::string& out) const {
   for (const std::string_view line : lines_) {
     if (AsciiRow(line, row)) {
       DirectOutput output(writer);
-      AddAllTypos(AsciiChars(std::string_view(row).substr(0, row.size() - kWordSlack)), output);
+      AddAllTypos(AsciiChars(row), output);
       written.lines += output.count();
     } else {
       if (!store) store.emplace().WriteInto(&writer);

@@ -9,6 +9,7 @@
 
 #include "engine/block_writer.h"
 #include "engine/text.h"
+#include "engine/word_copy.h"
 
 namespace tamberlo {
 
@@ -148,11 +149,11 @@ class AllTyposPass {
   // copy of the largest part of a big list.
   TextSize AppendTo(std::string& out) const;
   // Only when Exact(): writes the variants at `start` of `out`, which is
-  // already sized to hold them and 8 bytes more, and each one again through
-  // `streams`, so the match-type blocks need no second pass over the
-  // variants. The variants' writes, and each stream's, may run up to 8 bytes
-  // past their limits, into bytes the caller writes later. Returns the end of
-  // the variants.
+  // already sized to hold them and kWordCopySlack bytes more, and each one
+  // again through `streams`, so the match-type blocks need no second pass over
+  // the variants. The variants' writes, and each stream's, may run up to
+  // kWordCopySlack bytes past their limits, into bytes the caller writes
+  // later. Returns the end of the variants.
   std::size_t WriteWithMatchTypes(std::string& out, std::size_t start,
                                   MatchTypeStreams& streams) const;
 
