@@ -188,26 +188,19 @@ class DirectOutput {
     streams_->overran = true;
     return false;
   }
-  // The variant, CR LF included, again in each stream that is on.
+  // The variant, CR LF included, again in each block that is on. The
+  // variant has the slack after it in the result, and so has each block:
+  // what runs past one is written again later.
   void Decorate(const char* variant, std::size_t size) {
     if (streams_ == nullptr) return;
-    WriteDecorated(streams_->quotes, variant, size);
-    WriteDecorated(streams_->brackets, variant, size);
+    const std::string_view line(variant, size - kLineEnd.size());
+    WriteDecorated(streams_->blocks.quotes, line);
+    WriteDecorated(streams_->blocks.brackets, line);
   }
-  void WriteDecorated(DecoratedStream& stream, const char* variant, std::size_t size) {
-    if (stream.at == nullptr) return;
-    if (static_cast<std::size_t>(stream.limit - stream.at) < size + 2) {
-      streams_->overran = true;
-      stream.at = nullptr;
-      return;
-    }
-    // The variant and up to kWordCopySlack - 1 bytes after it are in the string.
-    stream.at[0] = stream.open;
-    CopyWords(stream.at + 1, std::string_view(variant, size));
-    stream.at[size - 1] = stream.close;
-    stream.at[size] = '\r';
-    stream.at[size + 1] = '\n';
-    stream.at += size + 2;
+  void WriteDecorated(MatchTypeBlock& block, std::string_view line) {
+    if (block.at == nullptr || WriteDecoratedLine(block, line, true)) return;
+    streams_->overran = true;
+    block.at = nullptr;
   }
 
   BlockWriter& writer_;

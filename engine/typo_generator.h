@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/block_writer.h"
+#include "engine/match_types.h"
 #include "engine/text.h"
 #include "engine/word_copy.h"
 
@@ -114,20 +115,12 @@ bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_vi
 //   "aa"  ->  za sa wa qa az as aw aq a aaa
 void GenerateTypos(std::string_view line, TypoList& list);
 
-// A match-type block that the all-typos pass writes beside the plain list:
-// each variant again, between `open` and `close`, at `at`, which moves on.
-struct DecoratedStream {
-  char* at = nullptr;  // nullptr: this block is not made
-  char* limit = nullptr;
-  char open = 0;
-  char close = 0;
-};
-
-// Both blocks and where the variants themselves must end; `overran` is set,
-// and what did not fit left out, when a variant did not fit before a limit.
+// The match-type blocks that the all-typos pass writes beside the plain list,
+// each variant again as it is made, and where the variants themselves must
+// end; `overran` is set, and what did not fit left out, when a variant did
+// not fit before a limit.
 struct MatchTypeStreams {
-  DecoratedStream quotes;
-  DecoratedStream brackets;
+  MatchTypeBlocks blocks;
   std::size_t plainLimit = 0;
   bool overran = false;
 };
