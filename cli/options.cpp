@@ -63,9 +63,11 @@ same list the Tamberlo dialog puts on the clipboard.
                         there)
   --check PLATFORM      leave out keywords that google (Google Ads) or
                         microsoft (Microsoft Advertising) rejects: too long,
-                        too many words, a character it does not accept, empty
-  --dedupe              leave out repeats of a keyword with the same match
-                        type, whatever their capitals
+                        too many words, a character it does not (or may
+                        not) accept, "+word", empty
+  --dedupe              leave out keywords the platform counts as repeats of
+                        one with the same match type: capitals, spacing and
+                        the punctuation it ignores do not count
   --negative            write every keyword as a negative keyword of its match
                         type; Microsoft Advertising takes no broad negatives,
                         so those are left out for it

@@ -4,7 +4,7 @@
 #include <bit>
 #include <functional>
 
-#include "engine/utf8.h"
+#include "platforms/duplicate_key.h"
 
 namespace tamberlo::platforms {
 namespace {
@@ -28,12 +28,13 @@ std::size_t TableSizeFor(std::size_t lines) {
 
 }  // namespace
 
-DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLines)
-    : list_(list), slots_(TableSizeFor(expectedLines), 0) {}
+DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLines,
+                                 std::optional<Platform> platform)
+    : list_(list), platform_(platform), slots_(TableSizeFor(expectedLines), 0) {}
 
 std::size_t DuplicateFilter::HashOfKeyword(Keyword keyword) {
-  LowerCaseForTypos(keyword.text, lowered_);
-  return std::hash<std::string_view>{}(lowered_) ^
+  DuplicateKey(keyword.text, platform_, key_);
+  return std::hash<std::string_view>{}(key_) ^
          (static_cast<std::size_t>(keyword.matchType) * 0x9E3779B97F4A7C15u);
 }
 
@@ -56,15 +57,13 @@ Keyword DuplicateFilter::KeywordAt(std::uint64_t slot) const {
   return ParseKeywordLine(rest);
 }
 
-// Lower-casing keeps every character's length, so texts of other lengths
-// differ; equal ones are compared lower-cased.
+// Reached only when the tags agree, so mostly for true repeats.
 bool DuplicateFilter::Same(Keyword stored, Keyword keyword) {
-  if (stored.matchType != keyword.matchType || stored.text.size() != keyword.text.size()) {
-    return false;
-  }
-  LowerCaseForTypos(stored.text, storedLowered_);
-  LowerCaseForTypos(keyword.text, lowered_);
-  return storedLowered_ == lowered_;
+  if (stored.matchType != keyword.matchType) return false;
+  if (stored.text == keyword.text) return true;
+  DuplicateKey(stored.text, platform_, storedKey_);
+  DuplicateKey(keyword.text, platform_, key_);
+  return storedKey_ == key_;
 }
 
 bool DuplicateFilter::IsFirst(std::string_view line, std::size_t hash) {

@@ -4,20 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platforms/keyword_line.h"
+#include "platforms/platform_rules.h"
 
 namespace tamberlo::platforms {
 
 // Two keywords are the same when their match types are equal and their texts
-// are equal after lower-casing A-Z and the Latin-1 capitals the typo pass
-// lower-cases; both platforms match keywords regardless of capitals.
-//   "Hotel Paris", "hotel paris"   ->  the same
+// have the same DuplicateKey for the platform (for both, without one).
+//   "Hotel Paris", "hotel  paris"  ->  the same
 //   "[hotel]", "\"hotel\""         ->  different
-//   "HÔTEL", "hôtel"               ->  the same
+//   "ĆWIEK", "ćwiek"               ->  the same
 //
 // It remembers a keyword by where its line starts in the list, in a table of
 // 8-byte slots at most two thirds full (8 to 16 bytes a line), so the list
@@ -25,7 +26,8 @@ namespace tamberlo::platforms {
 class DuplicateFilter {
  public:
   // `expectedLines` sizes the table so that it need not grow.
-  DuplicateFilter(std::string_view list, std::size_t expectedLines);
+  DuplicateFilter(std::string_view list, std::size_t expectedLines,
+                  std::optional<Platform> platform = std::nullopt);
 
   // True the first time a keyword is seen, false for every repeat. `line` is
   // a line of the list as ForEachLine gives it, trimmed or not.
@@ -46,10 +48,11 @@ class DuplicateFilter {
   void Grow();
 
   std::string_view list_;
+  std::optional<Platform> platform_;
   std::vector<std::uint64_t> slots_;  // 0 empty, else (line offset + 1) << 16 | tag
   std::size_t used_ = 0;
-  std::string lowered_;  // scratch for lower-cased texts
-  std::string storedLowered_;
+  std::string key_;  // scratch for keys
+  std::string storedKey_;
 };
 
 }  // namespace tamberlo::platforms

@@ -22,6 +22,10 @@ std::optional<DropReason> ReasonFor(KeywordProblem problem) {
       return DropReason::TooManyWords;
     case KeywordProblem::CharacterNotAccepted:
       return DropReason::CharacterNotAccepted;
+    case KeywordProblem::CharacterMayNotBeAccepted:
+      return DropReason::CharacterMayNotBeAccepted;
+    case KeywordProblem::BroadMatchModifier:
+      return DropReason::BroadMatchModifier;
     case KeywordProblem::None:
       break;
   }
@@ -82,7 +86,7 @@ class Exporter {
             options.memoryBudget) {
       throw std::bad_alloc();
     }
-    if (options.removeDuplicates) duplicates_.emplace(list, lines);
+    if (options.removeDuplicates) duplicates_.emplace(list, lines, target_);
     out_.reserve(out_.size() + output);
   }
 
@@ -228,6 +232,10 @@ std::string_view DropReasonText(DropReason reason) {
       return "too many words";
     case DropReason::CharacterNotAccepted:
       return "character not accepted";
+    case DropReason::CharacterMayNotBeAccepted:
+      return "character the platform may not accept";
+    case DropReason::BroadMatchModifier:
+      return "broad match modifier (retired)";
     case DropReason::BroadNegative:
       return "broad negative not accepted";
     case DropReason::Duplicate:

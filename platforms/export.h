@@ -45,10 +45,12 @@ enum class DropReason {
   TooLong,
   TooManyWords,
   CharacterNotAccepted,
-  BroadNegative,  // Microsoft Advertising takes phrase and exact negatives only
+  CharacterMayNotBeAccepted,  // outside the only characters the platform lists
+  BroadMatchModifier,         // "+word", retired by Google Ads
+  BroadNegative,              // Microsoft Advertising takes phrase and exact negatives only
   Duplicate,
 };
-inline constexpr std::size_t kDropReasonCount = 6;
+inline constexpr std::size_t kDropReasonCount = 8;
 
 // A short lower-case phrase: "too long", "duplicate", ...
 std::string_view DropReasonText(DropReason reason);

@@ -2,58 +2,56 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "engine/utf8.h"
+#include "platforms/unicode_text.h"
 
 namespace tamberlo::platforms {
 namespace {
 
-// Every refused character is ASCII, so a byte table finds them without
-// decoding; the bytes of multi-byte characters are 0x80 and above.
-using ByteSet = std::array<bool, 256>;
+// What an ASCII byte is to a platform's character rules. Bytes from 0x80 on
+// start or continue other characters, which are looked up decoded.
+enum class ByteClass : unsigned char { Accepted, Refused, NotListed, NonAscii };
+using ByteClasses = std::array<ByteClass, 256>;
 
-constexpr ByteSet MakeByteSet(std::string_view characters) {
-  ByteSet set{};
-  for (const char c : characters) set[static_cast<unsigned char>(c)] = true;
-  return set;
+ByteClasses ClassesOf(const PlatformRules& rules) {
+  ByteClasses classes{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<char32_t>(byte);
+    if (byte >= 0x80) {
+      classes[byte] = ByteClass::NonAscii;
+    } else if (rules.refusedCharacters.find(static_cast<char>(byte)) != std::string_view::npos) {
+      classes[byte] = ByteClass::Refused;
+    } else if (!rules.onlyListedCharacters || IsLetterMarkOrDigit(c) ||
+               rules.listedCharacters.find(c) != std::u32string_view::npos) {
+      classes[byte] = ByteClass::Accepted;
+    } else {
+      classes[byte] = ByteClass::NotListed;
+    }
+  }
+  return classes;
 }
 
-struct KeywordRules {
-  std::size_t maxCharacters = 0;
-  std::size_t maxWords = 0;  // 0: no limit
-  ByteSet refusedCharacters{};
-};
-
-// Google Ads:
-// - 80 characters and 10 words: the Google Ads API reference, KeywordInfo.text.
-// - ! @ % ^ * ( ) = { } ; ~ ` < > ? \ | : the Search Ads 360 help page on the
-//   characters keywords may contain; the comma: Google Ads help on negative
-//   keywords.
-// - " [ ] are match-type notation there; a text that still holds one after its
-//   own notation is gone cannot be given to the platform as it is. + and - are
-//   notation only at the start of a word, so they stay ("wi-fi").
-constexpr KeywordRules kGoogleAdsRules{
-    .maxCharacters = 80,
-    .maxWords = 10,
-    .refusedCharacters = MakeByteSet("!@%^*()={};~`<>?\\|,\"[]"),
-};
-
-// Microsoft Advertising:
-// - 100 characters: the Bulk API reference, Keyword record, Keyword field.
-// It states no word limit and no refused characters for keywords.
-constexpr KeywordRules kMicrosoftAdvertisingRules{
-    .maxCharacters = 100,
-};
-
-const KeywordRules& RulesOf(Platform platform) {
-  return platform == Platform::MicrosoftAdvertising ? kMicrosoftAdvertisingRules : kGoogleAdsRules;
+const ByteClasses& ByteClassesOf(Platform platform) {
+  static const ByteClasses google = ClassesOf(RulesOf(Platform::GoogleAds));
+  static const ByteClasses microsoft = ClassesOf(RulesOf(Platform::MicrosoftAdvertising));
+  return platform == Platform::MicrosoftAdvertising ? microsoft : google;
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }
+bool IsWordSeparator(char32_t c, const PlatformRules& rules) {
+  return rules.wordSeparators.empty() ? IsWhiteSpace(c)
+                                      : rules.wordSeparators.find(c) != std::u32string_view::npos;
+}
 
-bool HasRefusedCharacter(std::string_view text, const ByteSet& refused) {
-  return std::any_of(text.begin(), text.end(),
-                     [&refused](char c) { return refused[static_cast<unsigned char>(c)]; });
+bool IsBlank(std::string_view text, const PlatformRules& rules) {
+  while (!text.empty()) {
+    char32_t character = 0;
+    std::size_t length = 0;
+    if (!DecodeFirst(text, character, length) || !IsWordSeparator(character, rules)) return false;
+    text.remove_prefix(length);
+  }
+  return true;
 }
 
 // No text has more characters than bytes, so most texts are settled by size.
@@ -61,11 +59,69 @@ bool IsTooLong(std::string_view text, std::size_t maxCharacters) {
   return text.size() > maxCharacters && CountCharacters(text) > maxCharacters;
 }
 
-// Likewise no text has more words than spaces plus one.
-bool HasTooManyWords(std::string_view text, std::size_t maxWords) {
+// Nor more words than separators plus one, and every separator is ASCII
+// white space or starts with a byte from 0x80 on; most texts are settled by
+// counting those bytes.
+bool HasTooManyWords(std::string_view text, Platform platform, std::size_t maxWords) {
   if (maxWords == 0) return false;
-  const auto spaces = static_cast<std::size_t>(std::count(text.begin(), text.end(), ' '));
-  return spaces >= maxWords && CountWords(text) > maxWords;
+  const auto mayStartSeparator = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || byte >= 0x80 || (byte >= 0x09 && byte <= 0x0D);
+  };
+  if (static_cast<std::size_t>(std::count_if(text.begin(), text.end(), mayStartSeparator)) <
+      maxWords) {
+    return false;
+  }
+  return CountWords(text, platform) > maxWords;
+}
+
+// The worse of the two character problems wins: a refused character.
+KeywordProblem CharacterProblem(std::string_view text, Platform platform) {
+  const PlatformRules& rules = RulesOf(platform);
+  const ByteClasses& classes = ByteClassesOf(platform);
+  KeywordProblem found = KeywordProblem::None;
+  while (!text.empty()) {
+    const ByteClass byteClass = classes[static_cast<unsigned char>(text.front())];
+    if (byteClass == ByteClass::Refused) return KeywordProblem::CharacterNotAccepted;
+    std::size_t length = 1;
+    bool notListed = byteClass == ByteClass::NotListed;
+    if (byteClass == ByteClass::NonAscii) {
+      char32_t character = 0;
+      if (!DecodeFirst(text, character, length)) {
+        length = 1;
+        notListed = true;
+      } else if (rules.onlyListedCharacters) {
+        notListed = !IsLetterMarkOrDigit(character) &&
+                    rules.listedCharacters.find(character) == std::u32string_view::npos;
+      }
+    }
+    if (notListed) found = KeywordProblem::CharacterMayNotBeAccepted;
+    text.remove_prefix(length);
+  }
+  return found;
+}
+
+bool EndsWithSeparator(std::string_view text, const PlatformRules& rules) {
+  if (text.empty()) return true;
+  for (std::size_t back = 1; back <= std::min<std::size_t>(4, text.size()); ++back) {
+    char32_t character = 0;
+    std::size_t length = 0;
+    if (DecodeFirst(text.substr(text.size() - back), character, length) && length == back) {
+      return IsWordSeparator(character, rules);
+    }
+  }
+  return false;
+}
+
+// A word that starts with "+" and goes on with something else: "+cheap",
+// not "c++" or a lone "+".
+bool HasBroadMatchModifier(std::string_view text, const PlatformRules& rules) {
+  for (std::size_t at = text.find('+'); at != std::string_view::npos; at = text.find('+', at + 1)) {
+    const bool startsWord = EndsWithSeparator(text.substr(0, at), rules);
+    const bool goesOn = at + 1 < text.size() && text[at + 1] != ' ' && text[at + 1] != '+';
+    if (startsWord && goesOn) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,24 +135,34 @@ std::size_t CountCharacters(std::string_view text) {
   return count;
 }
 
-std::size_t CountWords(std::string_view text) {
+std::size_t CountWords(std::string_view text, Platform platform) {
+  const PlatformRules& rules = RulesOf(platform);
   std::size_t count = 0;
   bool inWord = false;
-  for (const char c : text) {
-    const bool wordCharacter = c != ' ';
-    if (wordCharacter && !inWord) ++count;
-    inWord = wordCharacter;
+  while (!text.empty()) {
+    char32_t character = static_cast<unsigned char>(text.front());
+    std::size_t length = 1;
+    const bool separator = (character < 0x80 || DecodeFirst(text, character, length)) &&
+                           IsWordSeparator(character, rules);
+    if (!separator && !inWord) ++count;
+    inWord = !separator;
+    text.remove_prefix(length);
   }
   return count;
 }
 
 KeywordProblem CheckKeyword(std::string_view text, Platform platform) {
-  const KeywordRules& rules = RulesOf(platform);
-  if (IsBlank(text)) return KeywordProblem::Empty;
-  if (IsTooLong(text, rules.maxCharacters)) return KeywordProblem::TooLong;
-  if (HasTooManyWords(text, rules.maxWords)) return KeywordProblem::TooManyWords;
-  if (HasRefusedCharacter(text, rules.refusedCharacters))
-    return KeywordProblem::CharacterNotAccepted;
+  const PlatformRules& rules = RulesOf(platform);
+  if (IsBlank(text, rules)) return KeywordProblem::Empty;
+  if (IsTooLong(text, rules.maxKeywordCharacters)) return KeywordProblem::TooLong;
+  if (HasTooManyWords(text, platform, rules.maxKeywordWords)) return KeywordProblem::TooManyWords;
+  if (const KeywordProblem problem = CharacterProblem(text, platform);
+      problem != KeywordProblem::None) {
+    return problem;
+  }
+  if (rules.refusesBroadMatchModifier && HasBroadMatchModifier(text, rules)) {
+    return KeywordProblem::BroadMatchModifier;
+  }
   return KeywordProblem::None;
 }
 

@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 run_packages=(
   # build
   cmake ninja-build g++ pkgconf
+  # Unicode case folding and normalization for the ad platforms' rules
+  libutf8proc-dev
   # the dialog and its clipboard helper (plain xcb); libxkbcommon-dev lets
   # Qt's CMake files find the keyboard library they look for
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev

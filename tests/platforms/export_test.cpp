@@ -43,12 +43,11 @@ TEST(RemoveDuplicatesTest, SameTextAnyCapitalsSameMatchType) {
       {.name = "Y with diaeresis changes its lead byte",
        .list = "\xC5\xB8\r\n\xC3\xBF",
        .kept = "\xC5\xB8"},
-      // the typo pass leaves other scripts alone, so does this
-      {.name = "Cyrillic kept", .list = "\xD0\x91\r\n\xD0\xB1", .kept = "\xD0\x91\r\n\xD0\xB1"},
+      {.name = "capitals of every script", .list = "\xD0\x91\r\n\xD0\xB1", .kept = "\xD0\x91"},
       {.name = "blanks in the notation",
        .list = "[ hotel ]\r\n[hotel]\r\n  hotel\r\nhotel ",
        .kept = "[hotel]\r\nhotel"},
-      {.name = "inner spaces count", .list = "a b\r\na  b", .kept = "a b\r\na  b"},
+      {.name = "runs of spaces are one", .list = "a b\r\na  b", .kept = "a b"},
       {.name = "empty lines", .list = "a\r\n\r\n\r\nb", .kept = "a\r\n\r\nb"},
   };
   for (const DuplicateCase& c : cases) {
@@ -57,6 +56,41 @@ TEST(RemoveDuplicatesTest, SameTextAnyCapitalsSameMatchType) {
     EXPECT_EQ(Export(c.list, {.removeDuplicates = true}, &result), c.kept);
     EXPECT_EQ(result.written + result.DroppedCount(DropReason::Duplicate),
               static_cast<std::size_t>(std::count(c.list.begin(), c.list.end(), '\n')) + 1);
+  }
+}
+
+// The platform of the format, or of the check, decides what counts as the
+// same; with neither, only what both platforms count as the same.
+TEST(RemoveDuplicatesTest, ByTheTargetPlatformsRules) {
+  constexpr std::string_view kList = "bed & breakfast\r\nbed breakfast\r\nhe.llo\r\nhe llo";
+  struct Case {
+    std::string_view name;
+    ExportOptions options;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {.name = "no platform", .options = {.removeDuplicates = true}, .kept = kList},
+      {.name = "checked for Microsoft Advertising",
+       .options = {.check = Platform::MicrosoftAdvertising, .removeDuplicates = true},
+       .kept = "bed & breakfast\r\nhe.llo\r\nhe llo"},
+      {.name = "checked for Google Ads",
+       .options = {.check = Platform::GoogleAds, .removeDuplicates = true},
+       .kept = "bed & breakfast\r\nbed breakfast\r\nhe.llo"},
+      {.name = "Microsoft Advertising file",
+       .options = {.format = ExportFormat::MicrosoftAdvertising,
+                   .campaign = "C",
+                   .adGroup = "G",
+                   .removeDuplicates = true},
+       .kept = "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,"
+               "Keyword,Match Type,Bid,Name\r\n"
+               "Format Version,,,,,,,,,,,6.0\r\n"
+               "Keyword,Active,,,C,G,,,bed & breakfast,Broad,,\r\n"
+               "Keyword,Active,,,C,G,,,he.llo,Broad,,\r\n"
+               "Keyword,Active,,,C,G,,,he llo,Broad,,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Export(kList, c.options), c.kept);
   }
 }
 

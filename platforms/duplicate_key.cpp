@@ -1,0 +1,249 @@
+#include "platforms/duplicate_key.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platforms/unicode_text.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+// What a character does to the key.
+enum class Action : unsigned char { Keep, Break, Drop, Apostrophe };
+
+Action ActionOf(char32_t c, const PlatformRules& rules) {
+  if (IsWhiteSpace(c)) return Action::Break;
+  const auto& ignored = rules.ignoredCharacters;
+  const auto found =
+      std::find_if(ignored.begin(), ignored.end(),
+                   [c](const IgnoredCharacter& entry) { return entry.character == c; });
+  if (found == ignored.end()) return Action::Keep;
+  if (c == U'\'' && rules.keepsApostropheBeforeSOrT) return Action::Apostrophe;
+  return found->as == IgnoredAs::Nothing ? Action::Drop : Action::Break;
+}
+
+// The ASCII half of a platform's actions, looked up by byte. Bytes from 0x80
+// on are kept: the ASCII path sees them only in text that is not UTF-8.
+using AsciiActions = std::array<Action, 256>;
+
+AsciiActions AsciiActionsOf(const PlatformRules& rules) {
+  AsciiActions actions{};
+  for (std::size_t byte = 0; byte < 0x80; ++byte) {
+    actions[byte] = ActionOf(static_cast<char32_t>(byte), rules);
+  }
+  return actions;
+}
+
+struct AsciiTables {
+  AsciiActions google;
+  AsciiActions microsoft;
+  // The bytes the two platforms treat differently: a text with none of them
+  // has one key for both.
+  std::array<bool, 256> differ{};
+};
+
+const AsciiTables& Tables() {
+  static const AsciiTables tables = [] {
+    AsciiTables built{.google = AsciiActionsOf(RulesOf(Platform::GoogleAds)),
+                      .microsoft = AsciiActionsOf(RulesOf(Platform::MicrosoftAdvertising))};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      built.differ[byte] = built.google[byte] != built.microsoft[byte];
+    }
+    return built;
+  }();
+  return tables;
+}
+
+const AsciiActions& AsciiActionsOf(Platform platform) {
+  return platform == Platform::MicrosoftAdvertising ? Tables().microsoft : Tables().google;
+}
+
+bool IsSOrT(char32_t c) { return c == U's' || c == U't' || c == U'S' || c == U'T'; }
+
+// "'s" and "'t" at a word's end: the apostrophe stays.
+template <typename Characters, typename ActionAt>
+bool KeepsApostrophe(const Characters& text, std::size_t at, ActionAt actionAt) {
+  if (at + 1 >= text.size() || !IsSOrT(static_cast<char32_t>(text[at + 1]))) return false;
+  return at + 2 == text.size() || actionAt(at + 2) != Action::Keep;
+}
+
+constexpr std::size_t kNotAscii = static_cast<std::size_t>(-1);
+
+// The key of an ASCII text, written at `out`, which has room for text.size()
+// bytes (a key is never longer than its text); its length, or kNotAscii at
+// the first byte from 0x80 on. `differs` learns whether the text holds a
+// byte the platforms treat differently.
+std::size_t WriteAsciiKey(std::string_view text, const AsciiActions& actions, char* out,
+                          bool& differs) {
+  const auto& differ = Tables().differ;
+  const auto actionAt = [&](std::size_t at) {
+    return actions[static_cast<unsigned char>(text[at])];
+  };
+  char* const start = out;
+  bool breakPending = false;
+  bool anyDiffer = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) return kNotAscii;
+    anyDiffer |= differ[byte];
+    Action action = actions[byte];
+    if (action == Action::Apostrophe) {
+      action = KeepsApostrophe(text, at, actionAt) ? Action::Keep : Action::Break;
+    }
+    if (action == Action::Keep) {
+      if (breakPending) *out++ = ' ';
+      breakPending = false;
+      *out++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+    } else if (action == Action::Break) {
+      breakPending = out != start;
+    }
+  }
+  differs = anyDiffer;
+  return static_cast<std::size_t>(out - start);
+}
+
+// Writes kept characters, one space between words and none at the ends.
+class KeyWriter {
+ public:
+  explicit KeyWriter(std::string& out) : out_(out) {}
+
+  void Break() { breakPending_ = wroteAny_; }
+  void Keep(char byte) {
+    Start();
+    out_.push_back(byte);
+  }
+  void Keep(char32_t c) {
+    Start();
+    AppendUtf8(c, out_);
+  }
+
+ private:
+  void Start() {
+    if (breakPending_) out_.push_back(' ');
+    breakPending_ = false;
+    wroteAny_ = true;
+  }
+
+  std::string& out_;
+  bool breakPending_ = false;
+  bool wroteAny_ = false;
+};
+
+// Bytes that are not UTF-8: the ASCII rules, other bytes kept as they are.
+void AppendBytesKey(std::string_view text, Platform platform, std::string& out) {
+  const AsciiActions& actions = AsciiActionsOf(platform);
+  const auto actionAt = [&](std::size_t at) {
+    return actions[static_cast<unsigned char>(text[at])];
+  };
+  KeyWriter writer(out);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char byte = text[at];
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+    Action action = actionAt(at);
+    if (action == Action::Apostrophe) {
+      action = KeepsApostrophe(text, at, actionAt) ? Action::Keep : Action::Break;
+    }
+    if (action == Action::Keep) {
+      writer.Keep(byte);
+    } else if (action == Action::Break) {
+      writer.Break();
+    }
+  }
+}
+
+bool AppendUnicodeKey(std::string_view text, Platform platform, std::string& out) {
+  thread_local std::u32string folded;
+  if (!FoldCaseNfc(text, folded)) return false;
+  const PlatformRules& rules = RulesOf(platform);
+  const AsciiActions& ascii = AsciiActionsOf(platform);
+  const auto actionAt = [&](std::size_t at) {
+    const char32_t c = folded[at];
+    return c < 0x80 ? ascii[c] : ActionOf(c, rules);
+  };
+  KeyWriter writer(out);
+  for (std::size_t at = 0; at < folded.size(); ++at) {
+    Action action = actionAt(at);
+    if (action == Action::Apostrophe) {
+      action = KeepsApostrophe(folded, at, actionAt) ? Action::Keep : Action::Break;
+    }
+    if (action == Action::Keep) {
+      writer.Keep(folded[at]);
+    } else if (action == Action::Break) {
+      writer.Break();
+    }
+  }
+  return true;
+}
+
+// The key of a text that is not all ASCII.
+void AppendKey(std::string_view text, Platform platform, std::string& out) {
+  const std::size_t start = out.size();
+  if (!AppendUnicodeKey(text, platform, out)) {
+    out.resize(start);
+    AppendBytesKey(text, platform, out);
+  }
+}
+
+// The two platforms' keys as one: a mark for "both the same" and that key,
+// or the mark for "different", the length of Google's key, Google's key and
+// Microsoft's. The mark and the length tell the parts apart, so no two pairs
+// of keys give the same bytes.
+constexpr char kOneKey = '\1';
+constexpr char kTwoKeys = '\0';
+
+void JoinKeys(std::string_view google, std::string_view microsoft, std::string& out) {
+  out.clear();
+  if (google == microsoft) {
+    out.push_back(kOneKey);
+    out.append(google);
+    return;
+  }
+  const auto googleLength = static_cast<std::uint32_t>(google.size());
+  out.push_back(kTwoKeys);
+  out.append(reinterpret_cast<const char*>(&googleLength), sizeof googleLength);
+  out.append(google).append(microsoft);
+}
+
+void BothPlatformsKey(std::string_view text, std::string& out) {
+  thread_local std::string google;
+  thread_local std::string microsoft;
+  out.resize(text.size() + 1);
+  bool differs = false;
+  const std::size_t length = WriteAsciiKey(text, Tables().google, out.data() + 1, differs);
+  if (length != kNotAscii && !differs) {
+    out[0] = kOneKey;
+    out.resize(length + 1);
+    return;
+  }
+  google.clear();
+  microsoft.clear();
+  if (length != kNotAscii) {
+    google.assign(out, 1, length);
+    AppendBytesKey(text, Platform::MicrosoftAdvertising, microsoft);
+  } else {
+    AppendKey(text, Platform::GoogleAds, google);
+    AppendKey(text, Platform::MicrosoftAdvertising, microsoft);
+  }
+  JoinKeys(google, microsoft, out);
+}
+
+}  // namespace
+
+void DuplicateKey(std::string_view text, std::optional<Platform> platform, std::string& out) {
+  if (!platform) {
+    BothPlatformsKey(text, out);
+    return;
+  }
+  out.resize(text.size());
+  bool differs = false;
+  const std::size_t length = WriteAsciiKey(text, AsciiActionsOf(*platform), out.data(), differs);
+  if (length != kNotAscii) {
+    out.resize(length);
+    return;
+  }
+  out.clear();
+  AppendKey(text, *platform, out);
+}
+
+}  // namespace tamberlo::platforms
