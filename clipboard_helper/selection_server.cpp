@@ -266,20 +266,49 @@ std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
 void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {
   const auto it = transfers_.find(TransferKey{window, property});
   if (it == transfers_.end()) return;
+  it->second.chunk_outstanding = false;
+  it->second.last_activity = Clock::now();
+  // One chunk per requestor in the server at a time: a MULTIPLE of a thousand
+  // pairs would otherwise make the X server hold a thousand chunks.
+  if (HasChunkOutstanding(window)) {
+    it->second.wanted = true;
+    return;
+  }
+  SendNextChunk(it);
+}
 
+void SelectionServer::SendNextChunk(Transfers::iterator it) {
+  const xcb_window_t window = it->first.first;
   Transfer& transfer = it->second;
   const bool finished = transfer.offset >= text_.size();
   // The zero-length chunk after the last one tells the requestor it has everything.
   const std::string_view chunk =
       finished ? std::string_view() : NextChunk(transfer.latin1, transfer.offset);
-  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, property, transfer.type, 8,
+  xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, it->first.second, transfer.type, 8,
                       Length32(chunk.size()), chunk.data());
+  transfer.wanted = false;
   if (!finished) {
+    transfer.chunk_outstanding = true;
     transfer.last_activity = Clock::now();
     return;
   }
   transfers_.erase(it);
-  if (!HasTransfers(window)) WatchRequestor(window, false);
+  const auto next = std::find_if(
+      transfers_.lower_bound(TransferKey{window, 0}), transfers_.end(),
+      [&](const auto& entry) { return entry.first.first != window || entry.second.wanted; });
+  if (next != transfers_.end() && next->first.first == window) {
+    SendNextChunk(next);
+  } else if (!HasTransfers(window)) {
+    WatchRequestor(window, false);
+  }
+}
+
+bool SelectionServer::HasChunkOutstanding(xcb_window_t requestor) const {
+  for (auto it = transfers_.lower_bound(TransferKey{requestor, 0});
+       it != transfers_.end() && it->first.first == requestor; ++it) {
+    if (it->second.chunk_outstanding) return true;
+  }
+  return false;
 }
 
 // Requests to a requestor's window fail once it is destroyed; its transfers
@@ -303,14 +332,19 @@ void SelectionServer::DropTransfers(xcb_window_t requestor) {
 }
 
 // A reader that stops mid-transfer must not keep us alive forever once we
-// have lost the selection.
+// have lost the selection. A requestor counts as stalled when none of its
+// transfers has moved for the deadline: those waiting their turn behind a
+// moving one are not stalled.
 void SelectionServer::DropStaleTransfers() {
   const auto now = Clock::now();
-  std::vector<xcb_window_t> stale;
+  std::map<xcb_window_t, Clock::time_point> last_moved;
   for (const auto& [key, transfer] : transfers_) {
-    if (now - transfer.last_activity > stall_) stale.push_back(key.first);
+    auto& latest = last_moved[key.first];
+    latest = std::max(latest, transfer.last_activity);
   }
-  for (xcb_window_t w : stale) DropTransfers(w);
+  for (const auto& [requestor, latest] : last_moved) {
+    if (now - latest > stall_) DropTransfers(requestor);
+  }
 }
 
 void SelectionServer::WatchRequestor(xcb_window_t requestor, bool watch) {

@@ -51,14 +51,20 @@ class SelectionServer {
         text_plain_utf8, text_plain, probe;
   };
   // One INCR transfer: the requestor deletes the property, we write the next
-  // chunk. It holds no text of its own, only where it is in ours.
+  // chunk. It holds no text of its own, only where it is in ours. A requestor
+  // has one chunk in the server at a time, however many transfers a MULTIPLE
+  // started: a deletion that finds another of its chunks outstanding waits
+  // (`wanted`) until that transfer has ended.
   struct Transfer {
     xcb_atom_t type;
     bool latin1;
     std::size_t offset;
     std::chrono::steady_clock::time_point last_activity;
+    bool chunk_outstanding = false;
+    bool wanted = false;
   };
   using TransferKey = std::pair<xcb_window_t, xcb_atom_t>;  // requestor, property
+  using Transfers = std::map<TransferKey, Transfer>;
 
   xcb_atom_t Intern(const char* name);
   std::optional<xcb_timestamp_t> FetchServerTime();
@@ -66,6 +72,10 @@ class SelectionServer {
   void HandleEvent(const xcb_generic_event_t& event);
   void OnSelectionRequest(const xcb_selection_request_event_t& request);
   void OnPropertyDeleted(xcb_window_t window, xcb_atom_t property);
+  // Writes the next chunk of the transfer at `it`, or the empty one that ends
+  // it once all is sent; then the requestor's next waiting transfer goes on.
+  void SendNextChunk(Transfers::iterator it);
+  bool HasChunkOutstanding(xcb_window_t requestor) const;
   void OnError(const xcb_generic_error_t& error);
   // Puts `target` into `property` of `requestor`; false when it is not offered.
   bool Convert(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
@@ -89,7 +99,7 @@ class SelectionServer {
   xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
   std::size_t chunk_size_ = 0;
   bool lost_ = false;
-  std::map<TransferKey, Transfer> transfers_;
+  Transfers transfers_;
 };
 
 }  // namespace tamberlo::clipboard_helper

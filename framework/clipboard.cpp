@@ -118,6 +118,10 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
     bool latin1;
     std::size_t offset;
     Clock::time_point lastActivity;
+    // One chunk per requestor in the server at a time: a deletion that finds
+    // another of its chunks outstanding waits until that transfer has ended.
+    bool chunkOutstanding = false;
+    bool wanted = false;
   };
   using TransferKey = std::pair<xcb_window_t, xcb_atom_t>;
 
@@ -160,6 +164,10 @@ class TextRequestServer final : public QAbstractNativeEventFilter {
                        const std::shared_ptr<const std::string>& text);
   void SendChunk(xcb_window_t requestor, xcb_atom_t property, Transfer& transfer);
   void OnPropertyDeleted(xcb_window_t window, xcb_atom_t property);
+  // Writes the next chunk of the transfer at `it`, or the empty one that ends
+  // it; then the requestor's next waiting transfer goes on.
+  void SendNextChunk(std::map<TransferKey, Transfer>::iterator it);
+  bool HasChunkOutstanding(xcb_window_t requestor) const;
   void DropStalledTransfers();
   void DropTransfers(xcb_window_t requestor) {
     std::erase_if(transfers_, [&](const auto& entry) { return entry.first.first == requestor; });
@@ -291,23 +299,61 @@ void TextRequestServer::SendChunk(xcb_window_t requestor, xcb_atom_t property, T
 void TextRequestServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {
   const auto it = transfers_.find(TransferKey{window, property});
   if (it == transfers_.end()) return;
-  const bool finished = it->second.offset >= it->second.text->size();
-  SendChunk(window, property, it->second);
+  it->second.chunkOutstanding = false;
   it->second.lastActivity = Clock::now();
-  if (finished) {
-    transfers_.erase(it);
-    const auto next = transfers_.lower_bound(TransferKey{window, 0});
-    if (next == transfers_.end() || next->first.first != window) Watch(window, false);
-    if (transfers_.empty()) stallCheck_.stop();
+  // A MULTIPLE of a thousand pairs would otherwise make the X server hold a
+  // thousand chunks.
+  if (HasChunkOutstanding(window)) {
+    it->second.wanted = true;
+    return;
   }
+  SendNextChunk(it);
   xcb_flush(conn_);
 }
 
+void TextRequestServer::SendNextChunk(std::map<TransferKey, Transfer>::iterator it) {
+  const xcb_window_t window = it->first.first;
+  const bool finished = it->second.offset >= it->second.text->size();
+  SendChunk(window, it->first.second, it->second);
+  it->second.wanted = false;
+  if (!finished) {
+    it->second.chunkOutstanding = true;
+    it->second.lastActivity = Clock::now();
+    return;
+  }
+  transfers_.erase(it);
+  const auto next = std::find_if(
+      transfers_.lower_bound(TransferKey{window, 0}), transfers_.end(),
+      [&](const auto& entry) { return entry.first.first != window || entry.second.wanted; });
+  if (next != transfers_.end() && next->first.first == window) {
+    SendNextChunk(next);
+    return;
+  }
+  const auto same = transfers_.lower_bound(TransferKey{window, 0});
+  if (same == transfers_.end() || same->first.first != window) Watch(window, false);
+  if (transfers_.empty()) stallCheck_.stop();
+}
+
+bool TextRequestServer::HasChunkOutstanding(xcb_window_t requestor) const {
+  for (auto it = transfers_.lower_bound(TransferKey{requestor, 0});
+       it != transfers_.end() && it->first.first == requestor; ++it) {
+    if (it->second.chunkOutstanding) return true;
+  }
+  return false;
+}
+
+// A requestor counts as stalled when none of its transfers has moved for the
+// deadline: those waiting their turn behind a moving one are not stalled.
 void TextRequestServer::DropStalledTransfers() {
   const auto now = Clock::now();
-  std::erase_if(transfers_,
-                [&](const auto& entry) { return now - entry.second.lastActivity > kStall; });
-  if (transfers_.empty()) stallCheck_.stop();
+  std::map<xcb_window_t, Clock::time_point> lastMoved;
+  for (const auto& [key, transfer] : transfers_) {
+    auto& latest = lastMoved[key.first];
+    latest = std::max(latest, transfer.lastActivity);
+  }
+  for (const auto& [requestor, latest] : lastMoved) {
+    if (now - latest > kStall) DropTransfers(requestor);
+  }
 }
 
 }  // namespace

@@ -148,6 +148,24 @@ else
   note "skipped: no multiple_request at $multiple_request"
 fi
 
+echo "MULTIPLE of 1,000 pairs read at once: the X server holds one chunk of them at a time"
+if [ -x "$multiple_request" ]; then
+  make_text "$E2E_TMP/pairs-text" $((one_mib + one_mib / 2))
+  serve "$E2E_TMP/pairs-text"
+  xvfb_kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$E2E_XVFB_PID/status"; }
+  before_kb=$(xvfb_kb VmHWM)
+  answer=$("$multiple_request" 1000 read "$(wc -c <"$E2E_TMP/pairs-text")") ||
+    fail "the 1,000 pairs did not come back whole"
+  after_kb=$(xvfb_kb VmHWM)
+  note "$(tail -n 1 <<<"$answer"); Xvfb peak $before_kb kB before, $after_kb kB after"
+  # Each pair at once would be 1,000 chunks of 1 MiB in the server.
+  ((after_kb - before_kb <= 10 * 1024)) || fail "Xvfb grew by $((after_kb - before_kb)) kB"
+  clipboard_set "next"
+  wait_until 10 process_gone "$helper_pid" || fail "helper still running after losing the clipboard"
+else
+  note "skipped: no multiple_request at $multiple_request"
+fi
+
 echo "a reader that stalls an INCR transfer is dropped after the deadline"
 if [ -x "$multiple_request" ]; then
   serve "$E2E_TMP/text" --stall-timeout-ms 500

@@ -7,8 +7,10 @@
 // UTF8_STRING alone and destroys its window in the same breath, so the owner
 // learns of it only from the errors of its replies. With "unnamed" every
 // pair has None for its property: each must come back refused, and then it
-// holds on as "hold" does.
-//   multiple_request PAIRS [hold | vanish | unnamed]
+// holds on as "hold" does. With "read BYTES" it takes every pair whole, the
+// way a greedy reader would: it starts all INCR transfers at once and takes
+// each chunk as it comes, and checks that each pair brought BYTES bytes.
+//   multiple_request PAIRS [hold | vanish | unnamed | read BYTES]
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -60,14 +62,69 @@ int Fail(const char* why) {
   return 1;
 }
 
+// Takes every pair's text: deletes each INCR start at once, then takes (and
+// deletes) each chunk as it is announced, until every pair has had its empty
+// last chunk. True when each pair brought `bytes` bytes.
+bool ReadAllPairs(xcb_connection_t* c, xcb_window_t window, const std::vector<xcb_atom_t>& pairs,
+                  xcb_atom_t incr, std::size_t bytes) {
+  std::vector<std::size_t> received(pairs.size(), 0);
+  std::vector<bool> open(pairs.size(), false);
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto value = Property(c, window, pairs[i], 1u << 28);
+    if (!value) return false;
+    if (value->type == incr) {
+      open[i] = true;
+      ++left;
+    } else {
+      received[i] = static_cast<std::size_t>(xcb_get_property_value_length(value.get()));
+    }
+  }
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (open[i]) xcb_delete_property(c, window, pairs[i]);
+  }
+  xcb_flush(c);
+  // Gives the owner time to answer every start before a chunk is taken: an
+  // owner that writes a chunk for each at once shows in the X server's size.
+  usleep(500'000);
+  while (left > 0) {
+    XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)};
+    if (!event) return false;
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) continue;
+    const auto& notify = *reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+    if (notify.state != XCB_PROPERTY_NEW_VALUE) continue;
+    std::size_t i = 0;
+    while (i < pairs.size() && pairs[i] != notify.atom) ++i;
+    if (i == pairs.size() || !open[i]) continue;
+    XcbPtr<xcb_get_property_reply_t> chunk(xcb_get_property_reply(
+        c, xcb_get_property(c, 1, window, notify.atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
+        nullptr));
+    if (!chunk) return false;
+    // The notices of the INCR starts themselves come first; and a notice may
+    // find its chunk already taken. Only a text-typed property counts.
+    if (chunk->type == XCB_NONE || chunk->type == incr) continue;
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(chunk.get()));
+    received[i] += length;
+    if (length == 0) {
+      open[i] = false;
+      --left;
+    }
+  }
+  for (const std::size_t got : received) {
+    if (got != bytes) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool hold = argc == 3 && std::strcmp(argv[2], "hold") == 0;
   const bool vanish = argc == 3 && std::strcmp(argv[2], "vanish") == 0;
   const bool unnamed = argc == 3 && std::strcmp(argv[2], "unnamed") == 0;
-  if (argc != 2 && !hold && !vanish && !unnamed) {
-    return Fail("usage: multiple_request PAIRS [hold | vanish | unnamed]");
+  const bool read = argc == 4 && std::strcmp(argv[2], "read") == 0;
+  if (argc != 2 && !hold && !vanish && !unnamed && !read) {
+    return Fail("usage: multiple_request PAIRS [hold | vanish | unnamed | read BYTES]");
   }
   const auto pairs = static_cast<std::size_t>(std::strtoul(argv[1], nullptr, 10));
   const std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, nullptr));
@@ -83,8 +140,10 @@ int main(int argc, char** argv) {
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t window = xcb_generate_id(c);
+  // A reader of INCR transfers watches its properties from the start.
+  const std::uint32_t mask = read ? XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
   if (vanish) {
     xcb_convert_selection(c, window, clipboard, utf8, pairsProperty, XCB_CURRENT_TIME);
     xcb_destroy_window(c, window);
@@ -135,6 +194,17 @@ int main(int argc, char** argv) {
     if (!value || (value->type != utf8 && value->type != incr)) {
       return Fail("a pair's property holds neither the text nor INCR");
     }
+  }
+  if (read) {
+    const std::vector<xcb_atom_t> properties(atoms.begin() + 6, atoms.end());
+    const auto bytes = static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10));
+    if (!ReadAllPairs(c, window, properties, incr, bytes)) {
+      return Fail("a pair did not bring the whole text");
+    }
+    const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    std::printf("all %zu pairs read whole in %lld ms\n", pairs, static_cast<long long>(total));
   }
   if (hold || unnamed) {
     std::puts("holding");
