@@ -3,9 +3,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 #include "framework/detail/qt_text.h"
+#include "framework/detail/scripted_prompts.h"
 #include "framework/detail/widgets.h"
 #include "framework/dialog.h"
 #include "framework/types.h"
@@ -15,10 +17,9 @@ namespace tamberlo::framework {
 
 namespace {
 
-FileDialogHandler& Handler() {
-  static FileDialogHandler handler;
-  return handler;
-}
+using detail::FileDialogPrompt;
+
+detail::FileDialogAnswers* scriptedAnswers = nullptr;
 
 // "Text files (*.txt)|*.txt|All files (*)|*||" -> {"Text files (*.txt)", "All files (*)"}:
 // Qt reads the patterns from the descriptions, so those must carry them.
@@ -65,14 +66,12 @@ CFileDialog::CFileDialog(std::string defaultExtension, std::string fileName, std
       m_strFilter(std::move(filter)),
       m_pParentWnd(parent) {}
 
-FileDialogPrompt CFileDialog::Prompt() const {
-  return {m_strTitle, m_strInitialDir, m_strFileName, m_strFilter, m_strDefExt};
-}
-
 int CFileDialog::DoModal() {
-  const FileDialogPrompt prompt = Prompt();
-  std::optional<std::string> chosen =
-      Handler() ? Handler()(prompt) : ShowOnScreen(prompt, m_pParentWnd);
+  const FileDialogPrompt prompt{m_strTitle, m_strInitialDir, m_strFileName, m_strFilter,
+                                m_strDefExt};
+  std::optional<std::string> chosen = scriptedAnswers != nullptr
+                                          ? scriptedAnswers->Choose(prompt)
+                                          : ShowOnScreen(prompt, m_pParentWnd);
   if (!chosen || chosen->empty()) return IDCANCEL;
   m_strPathName = std::move(*chosen);
   return IDOK;
@@ -82,6 +81,10 @@ std::string CFileDialog::GetFolderPath() const {
   return detail::ToUtf8(QFileInfo(detail::ToQString(m_strPathName)).absolutePath());
 }
 
-void SetFileDialogHandler(FileDialogHandler handler) { Handler() = std::move(handler); }
+namespace detail {
+
+void UseFileDialogAnswers(FileDialogAnswers* answers) { scriptedAnswers = answers; }
+
+}  // namespace detail
 
 }  // namespace tamberlo::framework

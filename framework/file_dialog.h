@@ -2,22 +2,11 @@
 
 // CFileDialog: the desktop's dialog for choosing the name of a file to save.
 
-#include <functional>
-#include <optional>
 #include <string>
 
 namespace tamberlo::framework {
 
 class CWnd;
-
-// What a save dialog asks, as a test sees it.
-struct FileDialogPrompt {
-  std::string title;
-  std::string directory;  // where it opens
-  std::string fileName;   // the name it suggests
-  std::string filter;     // "CSV files (*.csv)|*.csv||"
-  std::string defaultExtension;
-};
 
 class CFileDialog {
  public:
@@ -40,19 +29,11 @@ class CFileDialog {
   std::string m_strInitialDir;  // where the dialog opens; the desktop's choice when empty
 
  private:
-  FileDialogPrompt Prompt() const;
-
   std::string m_strDefExt;
   std::string m_strFileName;
   std::string m_strFilter;
   CWnd* m_pParentWnd;
   std::string m_strPathName;
 };
-
-// Test seam: while a handler is set, every file dialog goes to it instead of
-// the screen; it returns the chosen path, or nothing for Cancel. An empty
-// handler restores the real dialogs.
-using FileDialogHandler = std::function<std::optional<std::string>(const FileDialogPrompt&)>;
-void SetFileDialogHandler(FileDialogHandler handler);
 
 }  // namespace tamberlo::framework

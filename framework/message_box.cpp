@@ -4,6 +4,7 @@
 
 #include "framework/detail/message_box_window.h"
 #include "framework/detail/qt_text.h"
+#include "framework/detail/scripted_prompts.h"
 #include "framework/detail/widgets.h"
 #include "framework/dialog.h"
 #include "framework/types.h"
@@ -13,10 +14,7 @@ namespace tamberlo::framework {
 
 namespace {
 
-MessageBoxHandler& Handler() {
-  static MessageBoxHandler handler;
-  return handler;
-}
+detail::MessageBoxAnswers* scriptedAnswers = nullptr;
 
 MessageBoxKind KindOf(unsigned type) {
   if ((type & MB_ICONHAND) != 0) return MessageBoxKind::Error;
@@ -56,10 +54,14 @@ int ShowOnScreen(std::string_view text, unsigned type) {
 }  // namespace
 
 int AfxMessageBox(std::string_view text, unsigned type) {
-  if (Handler()) return Handler()(MessageBoxPrompt{KindOf(type), std::string(text)});
+  if (scriptedAnswers != nullptr) return scriptedAnswers->Answer(KindOf(type), text);
   return ShowOnScreen(text, type);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
+namespace detail {
+
+void UseMessageBoxAnswers(MessageBoxAnswers* answers) { scriptedAnswers = answers; }
+
+}  // namespace detail
 
 }  // namespace tamberlo::framework

@@ -38,8 +38,4 @@ bool WriteProfileString(std::string_view section, std::string_view entry, std::s
   return settings.status() == QSettings::NoError;
 }
 
-void SetProfileDirectoryForTesting(const std::string& directory) {
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, detail::ToQString(directory));
-}
-
 }  // namespace tamberlo::framework

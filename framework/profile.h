@@ -15,8 +15,4 @@ std::string GetProfileString(std::string_view section, std::string_view entry,
 // False when the value could not be stored.
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
 
-// Test seam: keeps the values in `directory` instead of the user's
-// configuration folder. Call before the first read or write.
-void SetProfileDirectoryForTesting(const std::string& directory);
-
 }  // namespace tamberlo::framework

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,14 +21,15 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "framework/file_dialog.h"
-#include "framework/profile.h"
+#include "framework/testing/file_dialog_script.h"
+#include "framework/testing/profile_directory.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
 
-using tamberlo::framework::FileDialogPrompt;
 using tamberlo::framework::IDOK;
 using tamberlo::framework::MessageBoxKind;
+using tamberlo::framework::testing::FileDialogPrompt;
+using tamberlo::framework::testing::FileDialogScript;
 using tamberlo::testing::DialogHarness;
 using tamberlo::testing::kClipboardBefore;
 
@@ -50,38 +50,6 @@ std::string ReadFile(const QString& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Answers file dialogs from a queue and records each prompt; a prompt with
-// no answer left is a problem, like an unexpected message box.
-class FileDialogScript {
- public:
-  FileDialogScript() {
-    tamberlo::framework::SetFileDialogHandler([this](const FileDialogPrompt& prompt) {
-      m_prompts.push_back(prompt);
-      if (m_answers.empty()) {
-        m_problems << QStringLiteral("unexpected file dialog");
-        return std::optional<std::string>();
-      }
-      std::optional<std::string> answer = m_answers.front();
-      m_answers.pop_front();
-      return answer;
-    });
-  }
-  ~FileDialogScript() { tamberlo::framework::SetFileDialogHandler({}); }
-
-  void Answer(std::optional<std::string> path) { m_answers.push_back(std::move(path)); }
-  const std::vector<FileDialogPrompt>& Prompts() const { return m_prompts; }
-  QStringList Problems() const {
-    QStringList problems = m_problems;
-    if (!m_answers.empty()) problems << QStringLiteral("unused file dialog answer");
-    return problems;
-  }
-
- private:
-  std::deque<std::optional<std::string>> m_answers;
-  std::vector<FileDialogPrompt> m_prompts;
-  QStringList m_problems;
-};
-
 QDialog* OpenExportDialog() {
   auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
   return dialog != nullptr && dialog->windowTitle() == QLatin1String("Export") ? dialog : nullptr;
@@ -97,13 +65,16 @@ class DialogExportTest : public QObject {
     QVERIFY(m_files.isValid());
     // Each test starts with nothing remembered.
     const QString profile = m_files.filePath(QStringLiteral("profile-%1").arg(++m_run));
-    tamberlo::framework::SetProfileDirectoryForTesting(profile.toStdString());
+    tamberlo::framework::testing::UseProfileDirectory(profile.toStdString());
     m_harness = std::make_unique<DialogHarness>();
     m_fileDialogs = std::make_unique<FileDialogScript>();
   }
 
   void cleanup() {
-    QStringList problems = m_fileDialogs->Problems();
+    QStringList problems;
+    for (const std::string& problem : m_fileDialogs->Problems()) {
+      problems << QString::fromStdString(problem);
+    }
     m_fileDialogs.reset();
     const QString boxes = tamberlo::testing::ProblemsText(m_harness->Boxes());
     if (!boxes.isEmpty()) problems << boxes;

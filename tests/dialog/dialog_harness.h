@@ -10,9 +10,13 @@
 #include <string>
 
 #include "app/list_builder_dlg.h"
-#include "tests/dialog/message_box_script.h"
+#include "framework/testing/message_box_script.h"
 
 namespace tamberlo::testing {
+
+using framework::testing::KindName;
+using framework::testing::MessageBoxScript;
+using framework::testing::ShownPrompt;
 
 inline constexpr char kClipboardBefore[] = "clipboard before";
 

@@ -1,13 +1,11 @@
-#include "tests/dialog/message_box_script.h"
+#include "framework/testing/message_box_script.h"
 
 #include <QApplication>
 #include <QCursor>
 
 #include "framework/types.h"
 
-namespace tamberlo::testing {
-
-using framework::MessageBoxKind;
+namespace tamberlo::framework::testing {
 
 const char* KindName(MessageBoxKind kind) {
   switch (kind) {
@@ -21,33 +19,28 @@ const char* KindName(MessageBoxKind kind) {
   return "?";
 }
 
-MessageBoxScript::MessageBoxScript() {
-  framework::SetMessageBoxHandler(
-      [this](const framework::MessageBoxPrompt& prompt) { return Answer(prompt); });
-}
+MessageBoxScript::MessageBoxScript() { detail::UseMessageBoxAnswers(this); }
 
-MessageBoxScript::~MessageBoxScript() { framework::SetMessageBoxHandler({}); }
+MessageBoxScript::~MessageBoxScript() { detail::UseMessageBoxAnswers(nullptr); }
 
 void MessageBoxScript::Expect(MessageBoxKind kind, int answer) {
   m_expected.push_back({kind, answer});
 }
 
-int MessageBoxScript::Answer(const framework::MessageBoxPrompt& prompt) {
+int MessageBoxScript::Answer(MessageBoxKind kind, std::string_view shownText) {
+  const std::string text(shownText);
   const QCursor* cursor = QApplication::overrideCursor();
-  m_shown.push_back(
-      {prompt.kind, prompt.text, cursor != nullptr && cursor->shape() == Qt::WaitCursor});
-  const int dismiss =
-      prompt.kind == MessageBoxKind::Question ? framework::IDCANCEL : framework::IDOK;
+  m_shown.push_back({kind, text, cursor != nullptr && cursor->shape() == Qt::WaitCursor});
+  const int dismiss = kind == MessageBoxKind::Question ? IDCANCEL : IDOK;
   if (m_expected.empty()) {
-    m_problems.push_back(std::string("unexpected ") + KindName(prompt.kind) + " box: \"" +
-                         prompt.text + "\"");
+    m_problems.push_back(std::string("unexpected ") + KindName(kind) + " box: \"" + text + "\"");
     return dismiss;
   }
   const Expected next = m_expected.front();
   m_expected.pop_front();
-  if (next.kind != prompt.kind) {
+  if (next.kind != kind) {
     m_problems.push_back(std::string("expected a ") + KindName(next.kind) + " box, got " +
-                         KindName(prompt.kind) + ": \"" + prompt.text + "\"");
+                         KindName(kind) + ": \"" + text + "\"");
     return dismiss;
   }
   return next.answer;
@@ -62,4 +55,4 @@ std::vector<std::string> MessageBoxScript::Problems() const {
   return problems;
 }
 
-}  // namespace tamberlo::testing
+}  // namespace tamberlo::framework::testing
