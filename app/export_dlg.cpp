@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/export_messages.h"
 #include "app/list_summary.h"
@@ -33,32 +34,24 @@ constexpr std::string_view kCampaignEntry = "Campaign";
 constexpr std::string_view kAdGroupEntry = "AdGroup";
 constexpr std::string_view kFolderEntry = "Folder";
 
-// How each format is stored and saved, in platforms::ExportFormat order.
-struct FormatFile {
-  std::string_view settingName;
-  std::string_view extension;
-  std::string_view filter;
-};
-constexpr std::array<FormatFile, 3> kFormatFiles = {{
-    {"keyword-list", "txt", "Text files (*.txt)|*.txt|All files (*)|*||"},
-    {"google-ads-editor", "csv", "CSV files (*.csv)|*.csv|All files (*)|*||"},
-    {"microsoft-ads", "csv", "CSV files (*.csv)|*.csv|All files (*)|*||"},
-}};
+// The drop-down's items are the formats' titles, in the table's order.
+constexpr bool DropDownMatchesFormats() {
+  if (kExportFormatItems.size() != platforms::kExportFormats.size()) return false;
+  for (std::size_t i = 0; i < kExportFormatItems.size(); ++i) {
+    if (kExportFormatItems[i] != platforms::kExportFormats[i].title) return false;
+  }
+  return true;
+}
+static_assert(DropDownMatchesFormats(), "the Format drop-down lists platforms::kExportFormats");
 
 platforms::ExportFormat FormatOf(int index) {
   return static_cast<platforms::ExportFormat>(
-      std::clamp(index, 0, static_cast<int>(kFormatFiles.size()) - 1));
+      std::clamp(index, 0, static_cast<int>(platforms::kExportFormats.size()) - 1));
 }
 
-const FormatFile& FileOf(platforms::ExportFormat format) {
-  return kFormatFiles[static_cast<std::size_t>(format)];
-}
-
+// An unknown or old setting is the first format, the keyword list.
 int FormatIndexNamed(std::string_view name) {
-  for (std::size_t i = 0; i < kFormatFiles.size(); ++i) {
-    if (kFormatFiles[i].settingName == name) return static_cast<int>(i);
-  }
-  return 0;
+  return static_cast<int>(platforms::FormatNamed(name).value_or(platforms::ExportFormat{}));
 }
 
 platforms::ExportOptions MakeExportOptions(platforms::ExportFormat format, std::string campaign,
@@ -119,7 +112,7 @@ void CExportDlg::LoadSettings() {
 
 void CExportDlg::StoreSettings() const {
   // Losing these costs the user a few keystrokes next time: not worth a message.
-  WriteProfileString(kSection, kFormatEntry, FileOf(FormatOf(m_nFormat)).settingName);
+  WriteProfileString(kSection, kFormatEntry, platforms::FormatEntry(FormatOf(m_nFormat)).name);
   WriteProfileString(kSection, kCampaignEntry, m_strCampaign);
   WriteProfileString(kSection, kAdGroupEntry, m_strAdGroup);
   WriteProfileString(kSection, kFolderEntry, m_strFolder);
@@ -139,6 +132,16 @@ void CExportDlg::OnSelchangeFormat() {
 bool CExportDlg::NamesComplete() const {
   return !platforms::PlatformOf(FormatOf(m_nFormat)) ||
          (!m_strCampaign.empty() && !m_strAdGroup.empty());
+}
+
+std::optional<platforms::NameProblem> CExportDlg::NameProblem() const {
+  const auto platform = platforms::PlatformOf(FormatOf(m_nFormat));
+  if (!platform) return std::nullopt;
+  if (auto problem =
+          platforms::CheckName(platforms::NameKind::Campaign, m_strCampaign, *platform)) {
+    return problem;
+  }
+  return platforms::CheckName(platforms::NameKind::AdGroup, m_strAdGroup, *platform);
 }
 
 void CExportDlg::OnOK() { OnSave(); }
@@ -166,9 +169,15 @@ void CExportDlg::Save() {
     (m_strCampaign.empty() ? m_editCampaign : m_editAdGroup).SetFocus();
     return;
   }
-  const FormatFile& file = FileOf(FormatOf(m_nFormat));
+  if (const auto problem = NameProblem()) {
+    AfxMessageBox(NameNotAcceptedMessage(*problem, *platforms::PlatformOf(FormatOf(m_nFormat))),
+                  MB_ICONHAND);
+    (problem->kind == platforms::NameKind::Campaign ? m_editCampaign : m_editAdGroup).SetFocus();
+    return;
+  }
+  const platforms::ExportFormatEntry& file = platforms::FormatEntry(FormatOf(m_nFormat));
   CFileDialog dialog(std::string(file.extension), "keywords." + std::string(file.extension),
-                     std::string(file.filter), this);
+                     std::string(file.fileFilter), this);
   dialog.m_strInitialDir = m_strFolder;
   if (dialog.DoModal() != IDOK) return;
   m_strFolder = dialog.GetFolderPath();
@@ -210,11 +219,24 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
     result.written = CountKeywords(outcome.listText);
     bytes = std::move(outcome.listText);
   }
-  if (const std::string reason = SaveFile(path, bytes); !reason.empty()) {
-    AfxMessageBox(UnableToWriteMessage(path, reason), MB_ICONHAND);
+  if (result.nameProblem) {
+    AfxMessageBox(
+        NameNotAcceptedMessage(*result.nameProblem, *platforms::PlatformOf(options.format)),
+        MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
-  AfxMessageBox(ExportDoneMessage(result, path), MB_ICONINFORMATION);
+  // A bulk file over the platform's limits is saved as numbered files.
+  std::vector<std::string> paths;
+  for (std::size_t file = 0; file <= result.fileStarts.size(); ++file) {
+    paths.push_back(platforms::NumberedFileName(path, file + 1));
+    if (const std::string reason =
+            SaveFile(paths.back(), platforms::FileBytes(bytes, result, file));
+        !reason.empty()) {
+      AfxMessageBox(UnableToWriteMessage(paths.back(), reason), MB_ICONHAND);
+      return SaveOutcome::NotWritten;
+    }
+  }
+  AfxMessageBox(ExportDoneMessage(result, options.adGroup, paths), MB_ICONINFORMATION);
   return SaveOutcome::Written;
 }
 

@@ -4,12 +4,14 @@
 // file for an ad platform, leaving the clipboard alone.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "engine/list_builder.h"
 #include "framework/dialog.h"
 #include "framework/wnd.h"
+#include "platforms/campaign_limits.h"
 
 namespace tamberlo {
 
@@ -33,6 +35,8 @@ class CExportDlg : public framework::CDialog {
   void Save();
   void EnableNameFields();
   bool NamesComplete() const;
+  // A name the chosen platform would refuse, if any.
+  std::optional<platforms::NameProblem> NameProblem() const;
   void LoadSettings();
   void StoreSettings() const;
   enum class SaveOutcome { Written, BuildStopped, NotWritten };

@@ -10,8 +10,20 @@ std::string UnableToWriteMessage(std::string_view path, std::string_view reason)
   return message;
 }
 
-std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view path) {
-  std::string message = KeywordsText(result.written) + " written to " + std::string(path);
+std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
+                                   platforms::Platform platform) {
+  std::string message = platforms::NameProblemText(problem, platform);
+  if (!message.empty()) message[0] = static_cast<char>(message[0] - 'a' + 'A');
+  return message;
+}
+
+std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view adGroup,
+                              std::span<const std::string> paths) {
+  std::string message = KeywordsText(result.written) + " written to ";
+  if (paths.size() > 1) message.append(std::to_string(paths.size())).append(" files: ");
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    message.append(i == 0 ? "" : ", ").append(paths[i]);
+  }
   const char* separator = "\n\n";
   for (std::size_t reason = 0; reason < platforms::kDropReasonCount; ++reason) {
     const std::size_t count = result.dropped[reason];
@@ -19,6 +31,16 @@ std::string ExportDoneMessage(const platforms::ExportResult& result, std::string
     message.append(separator).append("Removed ").append(KeywordsText(count)).append(": ");
     message.append(platforms::DropReasonText(static_cast<platforms::DropReason>(reason)));
     separator = "\n";
+  }
+  if (const std::size_t count = result.broadNegativesAsPhrase; count != 0) {
+    message.append(separator).append(std::to_string(count));
+    message.append(count == 1 ? " broad negative" : " broad negatives")
+        .append(" written as phrase");
+    separator = "\n";
+  }
+  if (result.adGroupsSplit != 0) {
+    message.append(separator).append("Ad group '").append(adGroup).append("' split into ");
+    message.append(std::to_string(result.adGroupsFromSplits)).append(" at 20,000 keywords");
   }
   return message;
 }

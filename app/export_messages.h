@@ -2,6 +2,7 @@
 
 // The texts of the Export dialog.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,20 @@ inline constexpr std::string_view kExportNamesMissingMessage =
 //       ->  "Unable to write file: /tmp/k.csv\n\nPermission denied"
 std::string UnableToWriteMessage(std::string_view path, std::string_view reason);
 
-// With the information icon, once the file is written: how many keywords it
-// holds and, per reason, how many were removed.
-//   (12 written, one duplicate, "/tmp/k.csv")
+// With the stop icon: a campaign or ad group name the platform refuses.
+//   "Ad group name 'Boston\t' has a control character, which Microsoft
+//    Advertising does not accept"
+std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
+                                   platforms::Platform platform);
+
+// With the information icon, once the files are written: how many keywords
+// they hold, per reason how many were removed, and what was changed to fit
+// the platform.
+//   (12 written, one duplicate, "Boston", {"/tmp/k.csv"})
 //       ->  "12 keywords written to /tmp/k.csv\n\nRemoved 1 keyword: duplicate"
-std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view path);
+//   (..., {"/tmp/k.csv", "/tmp/k-2.csv"})
+//       ->  "... written to 2 files: /tmp/k.csv, /tmp/k-2.csv ..."
+std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view adGroup,
+                              std::span<const std::string> paths);
 
 }  // namespace tamberlo

@@ -1,6 +1,9 @@
 #include "cli/cli.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <istream>
 #include <new>
@@ -93,6 +96,50 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   return true;
 }
 
+bool IsRegularFileOrMissing(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+// A bulk file over the platform's limits goes out as numbered files beside
+// --output, which must then name a file; false after reporting that it does not.
+bool NumberedFilesFit(const Options& options, const std::vector<std::size_t>& fileStarts,
+                      std::ostream& err) {
+  if (fileStarts.empty()) return true;
+  if (options.outputFile && *options.outputFile != kStandardStream &&
+      IsRegularFileOrMissing(*options.outputFile)) {
+    return true;
+  }
+  ReportUsageError(
+      "the bulk file is over Microsoft Advertising's 4,000,000 rows or 100 MB, "
+      "so it is written as " +
+          std::to_string(fileStarts.size() + 1) + " numbered files: name them with --output FILE",
+      err);
+  return false;
+}
+
+// The output, or each numbered file of it; false after reporting a failure.
+bool WriteFiles(const Options& options, std::string_view bytes,
+                const std::vector<std::size_t>& fileStarts, std::ostream& out, std::ostream& err) {
+  if (fileStarts.empty()) {
+    return options.outputFile && *options.outputFile != kStandardStream
+               ? WriteToFile(bytes, *options.outputFile, err)
+               : WriteToStream(bytes, out, err);
+  }
+  const std::size_t files = fileStarts.size() + 1;
+  std::string names;
+  for (std::size_t file = 0; file < files; ++file) {
+    const std::size_t begin = file == 0 ? 0 : fileStarts[file - 1];
+    const std::size_t end = file + 1 == files ? bytes.size() : fileStarts[file];
+    const std::string name = platforms::NumberedFileName(*options.outputFile, file + 1);
+    if (!WriteToFile(bytes.substr(begin, end - begin), name, err)) return false;
+    names.append(file == 0 ? "" : ", ").append(name);
+  }
+  err << kProgram << ": the bulk file is over Microsoft Advertising's 4,000,000 rows or 100 MB, "
+      << "written as " << files << " files: " << names << '\n';
+  return true;
+}
+
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
   Options options;
@@ -116,9 +163,12 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   if (!outcome.created) return kExitStopped;
 
   std::string rejected;
+  std::vector<std::size_t> fileStarts;
   // With none of the step's options the list goes out exactly as it was built.
   if (platforms::ChangesTheList(options.exportOptions)) {
-    ApplyPlatformStep(options, outcome.listText, rejected, err);
+    if (!ApplyPlatformStep(options, outcome.listText, rejected, fileStarts, err)) {
+      return kExitError;
+    }
   } else if (options.lf) {
     UseLfLineBreaks(outcome.listText);
   }
@@ -127,14 +177,12 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   if (options.lf && !outcome.listText.empty() && !outcome.listText.ends_with('\n')) {
     outcome.listText.push_back('\n');
   }
+  if (!NumberedFilesFit(options, fileStarts, err)) return kExitError;
   // The rejected keywords first: when they cannot be written, neither is the list.
   if (options.rejectedFile && !WriteToFile(rejected, *options.rejectedFile, err)) {
     return kExitError;
   }
-  const bool written = options.outputFile && *options.outputFile != kStandardStream
-                           ? WriteToFile(outcome.listText, *options.outputFile, err)
-                           : WriteToStream(outcome.listText, out, err);
-  return written ? kExitCreated : kExitError;
+  return WriteFiles(options, outcome.listText, fileStarts, out, err) ? kExitCreated : kExitError;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ const std::string_view kUsage =
                     [--format text|google-ads-editor|microsoft-ads]
                     [--campaign NAME] [--ad-group NAME]
                     [--check google|microsoft] [--dedupe] [--negative]
-                    [--rejected FILE]
+                    [--status paused|enabled] [--rejected FILE]
        tamberlo-cli --help | --version
 
 Builds a keyword list for search-engine advertising from seed keywords, the
@@ -56,11 +56,14 @@ same list the Tamberlo dialog puts on the clipboard.
                         CR LF between lines
   --format FORMAT       text (the list itself, the default), google-ads-editor
                         (a CSV file for Google Ads Editor's import) or
-                        microsoft-ads (a Microsoft Advertising bulk CSV file)
+                        microsoft-ads (a Microsoft Advertising bulk CSV file;
+                        one over 4,000,000 rows or 100 MB is written as
+                        numbered files, FILE-2.csv, ...)
   --campaign NAME       the campaign of every keyword in a CSV format (required
                         there)
   --ad-group NAME       the ad group of every keyword in a CSV format (required
-                        there)
+                        there); one of more than 20,000 keywords is split into
+                        NAME, NAME (2), ... in list order
   --check PLATFORM      leave out keywords that google (Google Ads) or
                         microsoft (Microsoft Advertising) rejects: too long,
                         too many words, a character it does not (or may
@@ -69,8 +72,11 @@ same list the Tamberlo dialog puts on the clipboard.
                         one with the same match type: capitals, spacing and
                         the punctuation it ignores do not count
   --negative            write every keyword as a negative keyword of its match
-                        type; Microsoft Advertising takes no broad negatives,
-                        so those are left out for it
+                        type; a line -kw, -"kw" or -[kw] is a negative
+                        in a CSV format anyway; Microsoft Advertising takes no
+                        broad negatives, so they are written as phrase for it
+  --status STATUS       what a CSV format creates is paused (the default) or
+                        enabled
   --rejected FILE       write every keyword left out, with the reason, to FILE
                         (tab-separated)
   --help                show this help and exit
@@ -106,6 +112,7 @@ enum OptionId : int {
   kOptCheck,
   kOptDedupe,
   kOptNegative,
+  kOptStatus,
   kOptRejected,
   kOptHelp,
   kOptVersion,
@@ -130,6 +137,7 @@ constexpr option kLongOptions[] = {
     {"check", required_argument, nullptr, kOptCheck},
     {"dedupe", no_argument, nullptr, kOptDedupe},
     {"negative", no_argument, nullptr, kOptNegative},
+    {"status", required_argument, nullptr, kOptStatus},
     {"rejected", required_argument, nullptr, kOptRejected},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
@@ -144,8 +152,8 @@ std::string OffendingOption(const std::vector<char*>& argv) {
   return index < argv.size() && argv[index] != nullptr ? argv[index] : "";
 }
 
-// The words --mode, --format and --check take, one table each for parsing
-// them and for naming them in messages.
+// The words --mode, --check and --status take, one table each for parsing
+// them and for naming them in messages; --format's are platforms::kExportFormats.
 template <class Value>
 struct Named {
   std::string_view name;
@@ -158,16 +166,25 @@ constexpr Named<AffixMode> kModeNames[] = {
     {"both", PrefixAndAppend},
 };
 
-constexpr Named<platforms::ExportFormat> kFormatNames[] = {
-    {"text", platforms::ExportFormat::KeywordList},
-    {"google-ads-editor", platforms::ExportFormat::GoogleAdsEditor},
-    {"microsoft-ads", platforms::ExportFormat::MicrosoftAdvertising},
-};
-
 constexpr Named<platforms::Platform> kCheckNames[] = {
     {"google", platforms::Platform::GoogleAds},
     {"microsoft", platforms::Platform::MicrosoftAdvertising},
 };
+
+constexpr Named<platforms::CreatedStatus> kStatusNames[] = {
+    {"paused", platforms::CreatedStatus::Paused},
+    {"enabled", platforms::CreatedStatus::Enabled},
+};
+
+// "text, google-ads-editor or microsoft-ads"
+std::string FormatWords() {
+  std::string words;
+  for (std::size_t i = 0; i < platforms::kExportFormats.size(); ++i) {
+    if (i != 0) words.append(i + 1 == platforms::kExportFormats.size() ? " or " : ", ");
+    words.append(platforms::kExportFormats[i].name);
+  }
+  return words;
+}
 
 template <class Value, std::size_t N>
 std::optional<Value> ValueNamed(const Named<Value> (&table)[N], std::string_view name) {
@@ -190,13 +207,11 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
   platforms::ExportOptions& exportOptions = options.exportOptions;
   switch (id) {
     case kOptFormat:
-      if (const auto format = ValueNamed(kFormatNames, value)) {
+      if (const auto format = platforms::FormatNamed(value)) {
         exportOptions.format = *format;
         return true;
       }
-      ReportUsageError(
-          "invalid --format " + Quoted(value) + " (use text, google-ads-editor or microsoft-ads)",
-          err);
+      ReportUsageError("invalid --format " + Quoted(value) + " (use " + FormatWords() + ")", err);
       return false;
     case kOptCampaign:
       options.campaign = value;
@@ -217,6 +232,14 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
     case kOptNegative:
       exportOptions.negative = true;
       return true;
+    case kOptStatus:
+      if (const auto status = ValueNamed(kStatusNames, value)) {
+        exportOptions.status = *status;
+        options.statusGiven = true;
+        return true;
+      }
+      ReportUsageError("invalid --status " + Quoted(value) + " (use paused or enabled)", err);
+      return false;
     default:
       options.rejectedFile = value;
       return true;
@@ -294,6 +317,7 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptCheck:
     case kOptDedupe:
     case kOptNegative:
+    case kOptStatus:
     case kOptRejected:
       return ApplyPlatformOption(id, value, options, err);
     default:
@@ -317,6 +341,21 @@ bool SameFile(const std::string& a, const std::string& b) {
   return resolvedA == resolvedB;
 }
 
+// Names the platform would refuse are refused before the list is built.
+bool CheckNamesFit(const Options& options, platforms::Platform platform, std::ostream& err) {
+  const std::pair<platforms::NameKind, const std::optional<std::string>*> names[] = {
+      {platforms::NameKind::Campaign, &options.campaign},
+      {platforms::NameKind::AdGroup, &options.adGroup},
+  };
+  for (const auto& [kind, name] : names) {
+    if (const auto problem = platforms::CheckName(kind, **name, platform)) {
+      ReportUsageError(platforms::NameProblemText(*problem, platform), err);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CanDropKeywords(const platforms::ExportOptions& options) {
   return options.check || options.removeDuplicates || options.negative;
 }
@@ -327,7 +366,8 @@ bool CanDropKeywords(const platforms::ExportOptions& options) {
 bool CheckPlatformOptions(Options& options, std::ostream& err) {
   platforms::ExportOptions& exportOptions = options.exportOptions;
   const auto platform = platforms::PlatformOf(exportOptions.format);
-  const std::string format = "--format " + std::string(NameOf(kFormatNames, exportOptions.format));
+  const std::string format =
+      "--format " + std::string(platforms::FormatEntry(exportOptions.format).name);
   if (!platform && (options.campaign || options.adGroup)) {
     ReportUsageError(
         "--campaign and --ad-group are for --format google-ads-editor or "
@@ -344,6 +384,11 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("a campaign or ad group name must not be empty", err);
     return false;
   }
+  if (!platform && options.statusGiven) {
+    ReportUsageError("--status is for --format google-ads-editor or microsoft-ads", err);
+    return false;
+  }
+  if (platform && !CheckNamesFit(options, *platform, err)) return false;
   if (platform && exportOptions.check && *exportOptions.check != *platform) {
     ReportUsageError("--check " + std::string(NameOf(kCheckNames, *exportOptions.check)) +
                          " does not fit " + format,

@@ -36,6 +36,7 @@ struct Options {
   std::optional<std::string> campaign;
   std::optional<std::string> adGroup;
   std::optional<std::string> rejectedFile;
+  bool statusGiven = false;
 };
 
 enum class Action { kBuild, kHelp, kVersion, kUsageError };

@@ -21,21 +21,50 @@ void ReportDropped(const platforms::ExportResult& result, std::ostream& err) {
   }
 }
 
+// "20,000"
+std::string WithThousands(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+void ReportChanges(const Options& options, const platforms::ExportResult& result,
+                   std::ostream& err) {
+  if (const std::size_t count = result.broadNegativesAsPhrase; count != 0) {
+    err << kProgram << ": " << count << (count == 1 ? " broad negative" : " broad negatives")
+        << " written as phrase\n";
+  }
+  if (result.adGroupsSplit != 0) {
+    err << kProgram << ": ad group " << Quoted(options.exportOptions.adGroup) << " split into "
+        << result.adGroupsFromSplits << " at "
+        << WithThousands(options.exportOptions.limits.keywordsPerAdGroup) << " keywords\n";
+  }
+}
+
 }  // namespace
 
-void ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
-                       std::ostream& err) {
+bool ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
+                       std::vector<std::size_t>& fileStarts, std::ostream& err) {
   platforms::ExportOptions exportOptions = options.exportOptions;
   // Asked now, with the built list counted as in use.
   exportOptions.memoryBudget = os::MemoryBudget();
   std::string exported;
-  const platforms::ExportResult result = platforms::ExportList(
+  platforms::ExportResult result = platforms::ExportList(
       list, exportOptions, exported, options.rejectedFile ? &rejected : nullptr);
+  if (result.nameProblem) {
+    ReportUsageError(platforms::NameProblemText(*result.nameProblem,
+                                                *platforms::PlatformOf(exportOptions.format)),
+                     err);
+    return false;
+  }
   // The built list goes before the caller writes, so both are never held
   // longer than the export takes.
   std::string().swap(list);
   list = std::move(exported);
+  fileStarts = std::move(result.fileStarts);
   ReportDropped(result, err);
+  ReportChanges(options, result, err);
+  return true;
 }
 
 }  // namespace tamberlo::cli

@@ -1,10 +1,12 @@
 #pragma once
 
 // The step between the built list and the output for the ad platforms:
-// --format, --check, --dedupe, --negative and --rejected.
+// --format, --check, --dedupe, --negative, --status and --rejected.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 
@@ -12,9 +14,14 @@ namespace tamberlo::cli {
 
 // Replaces `list` by what the options ask for and, with --rejected, fills
 // `rejected` with every keyword left out. One line on `err` per reason
-// keywords were left out for:
+// keywords were left out for, and for what was changed to fit the platform:
 //   "tamberlo-cli: left out 2 keywords: duplicate"
-void ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
-                       std::ostream& err);
+//   "tamberlo-cli: 3 broad negatives written as phrase"
+//   "tamberlo-cli: ad group 'Boston' split into 2 at 20,000 keywords"
+// False, with a usage error reported and `list` left alone, when a name the
+// split would make is one the platform refuses. `fileStarts` gets where each
+// file after the first begins in `list`, for a bulk file over its limits.
+bool ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
+                       std::vector<std::size_t>& fileStarts, std::ostream& err);
 
 }  // namespace tamberlo::cli

@@ -41,21 +41,56 @@ std::size_t CountLines(std::string_view list) {
   return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
 }
 
+// The most parts an ad group of this many lines can be split into.
+std::size_t MostAdGroupParts(std::size_t lines, const ExportLimits& limits) {
+  const std::size_t perPart = std::max<std::size_t>(limits.keywordsPerAdGroup, 1);
+  return std::max<std::size_t>((lines + perPart - 1) / perPart, 1);
+}
+
+// The name of the `part`th ad group an ad group is split into.
+//   ("Boston", 1)  ->  "Boston"        ("Boston", 3)  ->  "Boston (3)"
+std::string PartName(std::string_view name, std::size_t part) {
+  std::string partName(name);
+  if (part > 1) partName.append(" (").append(std::to_string(part)).append(")");
+  return partName;
+}
+
+// The names as the platform would take them, with the longest name a split
+// could give: a name that fits now but not once " (N)" is added is refused up
+// front too, since nothing may be written once the file has begun.
+std::optional<NameProblem> CheckNames(const ExportOptions& options, std::size_t lines) {
+  const auto platform = PlatformOf(options.format);
+  if (!platform) return std::nullopt;
+  if (auto problem = CheckName(NameKind::Campaign, options.campaign, *platform)) return problem;
+  if (auto problem = CheckName(NameKind::AdGroup, options.adGroup, *platform)) return problem;
+  const std::size_t parts = MostAdGroupParts(lines, options.limits);
+  if (parts > 1) {
+    return CheckName(NameKind::AdGroup, PartName(options.adGroup, parts), *platform);
+  }
+  return std::nullopt;
+}
+
 // Every keyword's own bytes plus what its record adds around them, at most:
 // a keyword's quotes may double and gain a pair around them in a CSV field.
 std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOptions& options) {
   constexpr std::size_t kHeaders = 160;
   // Beside the names and the keyword: commas, the field quotes, the longest
-  // criterion ("Negative Phrase") or record type ("Ad Group Negative
-  // Keyword", "Active", "Phrase"), the line end.
-  constexpr std::size_t kGoogleRow = 21;
+  // criterion ("Negative Phrase") and status, or record type ("Ad Group
+  // Negative Keyword", "Paused", "Phrase"), the line end.
+  constexpr std::size_t kGoogleRow = 29;
   constexpr std::size_t kMicrosoftRow = 52;
   if (options.format == ExportFormat::KeywordList) return list.size() + lines;  // the '-'
   const std::size_t quotes = static_cast<std::size_t>(std::count(list.begin(), list.end(), '"'));
-  const std::size_t names = CsvNameFields({options.campaign, options.adGroup}).size();
+  // The longest ad group name a split gives, with its record; each file of a
+  // split bulk file repeats the headers and the record of its ad group.
+  const std::size_t parts = MostAdGroupParts(lines, options.limits);
+  const std::size_t names =
+      CsvNameFields({options.campaign, PartName(options.adGroup, parts)}).size();
+  const std::size_t files = lines / std::max<std::size_t>(options.limits.bulkFileRows / 2, 1) + 1;
+  const std::size_t parents = (parts + files) * (names + kMicrosoftRow);
   const std::size_t row =
       options.format == ExportFormat::GoogleAdsEditor ? kGoogleRow : kMicrosoftRow;
-  return list.size() + quotes + kHeaders + lines * (names + row);
+  return list.size() + quotes + kHeaders * files + parents + lines * (names + row);
 }
 
 // What an export holds beside the list and its output at most: the
@@ -70,16 +105,26 @@ std::size_t WorkingMemoryBound(std::string_view list, std::size_t lines,
   return bound;
 }
 
+// The one ad group of the file, as it is split at the keyword limit.
+struct AdGroupPart {
+  std::size_t part = 1;
+  std::size_t keywords = 0;  // positive keywords in this part
+  std::string nameFields;
+  bool recordWritten = false;  // Microsoft: its Ad Group record
+};
+
 class Exporter {
  public:
   Exporter(std::string_view list, const ExportOptions& options, std::string& out,
-           std::string* rejected)
+           std::string* rejected, ExportResult& result)
       : options_(options),
         target_(TargetPlatform(options)),
-        nameFields_(CsvNameFields({options.campaign, options.adGroup})),
         out_(out),
-        rejected_(rejected) {
+        rejected_(rejected),
+        result_(result) {
     const std::size_t lines = CountLines(list);
+    result_.nameProblem = CheckNames(options, lines);
+    if (result_.nameProblem) return;
     const std::size_t output = OutputBound(list, lines, options);
     if (options.memoryBudget != 0 &&
         output + WorkingMemoryBound(list, lines, options, rejected != nullptr) >
@@ -88,14 +133,14 @@ class Exporter {
     }
     if (options.removeDuplicates) duplicates_.emplace(list, lines, target_);
     out_.reserve(out_.size() + output);
+    adGroup_.nameFields = CsvNameFields({options.campaign, options.adGroup});
   }
 
+  bool Refused() const { return result_.nameProblem.has_value(); }
+
   void Begin() {
-    if (options_.format == ExportFormat::GoogleAdsEditor) {
-      AppendGoogleAdsEditorHeader(out_, options_.lineEnd);
-    } else if (options_.format == ExportFormat::MicrosoftAdvertising) {
-      AppendMicrosoftBulkHeader(out_, options_.lineEnd);
-    }
+    fileStart_ = out_.size();
+    AppendFileHeader();
     if (rejected_ != nullptr) rejected_->append("Keyword\tMatch Type\tReason\n");
   }
 
@@ -122,9 +167,11 @@ class Exporter {
       Decide(pending_[pendingStart_]);
       pendingStart_ = (pendingStart_ + 1) % kLookahead;
     }
+    if (adGroup_.part > 1) {
+      result_.adGroupsSplit = 1;
+      result_.adGroupsFromSplits = adGroup_.part;
+    }
   }
-
-  const ExportResult& result() const { return result_; }
 
  private:
   struct Pending {
@@ -134,24 +181,36 @@ class Exporter {
   // Enough lines ahead to cover a trip to memory, few enough to stay in cache.
   static constexpr std::size_t kLookahead = 16;
 
-  void Decide(Pending pending) {
-    const Keyword keyword = ParseKeywordLine(pending.line);
-    if (const auto reason = ReasonToDrop(pending, keyword)) {
-      Drop(keyword, *reason);
-    } else {
-      Write(keyword);
+  void AppendFileHeader() {
+    if (options_.format == ExportFormat::GoogleAdsEditor) {
+      AppendGoogleAdsEditorHeader(out_, options_.lineEnd);
+    } else if (options_.format == ExportFormat::MicrosoftAdvertising) {
+      AppendMicrosoftBulkHeader(out_, options_.lineEnd);
+      fileRows_ = 2;
     }
   }
 
-  std::optional<DropReason> ReasonToDrop(Pending pending, Keyword keyword) {
+  void Decide(Pending pending) {
+    ListLine line = ParseListLine(pending.line);
+    line.negative = line.negative || options_.negative;
+    if (const auto reason = ReasonToDrop(pending, line)) {
+      Drop(line.keyword, *reason);
+      return;
+    }
+    if (line.negative && line.keyword.matchType == MatchType::Broad &&
+        target_ == Platform::MicrosoftAdvertising) {
+      line.keyword.matchType = MatchType::Phrase;
+      ++result_.broadNegativesAsPhrase;
+    }
+    Write(line);
+  }
+
+  std::optional<DropReason> ReasonToDrop(Pending pending, const ListLine& line) {
+    if (line.keyword.text.empty()) return DropReason::Empty;
     if (options_.check) {
-      if (const auto reason = ReasonFor(CheckKeyword(keyword.text, *options_.check))) {
+      if (const auto reason = ReasonFor(CheckKeyword(line.keyword.text, *options_.check))) {
         return reason;
       }
-    }
-    if (options_.negative && keyword.matchType == MatchType::Broad &&
-        target_ == Platform::MicrosoftAdvertising) {
-      return DropReason::BroadNegative;
     }
     // Last, so the filter remembers only keywords that are written.
     if (duplicates_ && !duplicates_->IsFirst(pending.line, pending.hash)) {
@@ -160,20 +219,71 @@ class Exporter {
     return std::nullopt;
   }
 
-  void Write(Keyword keyword) {
+  void Write(const ListLine& line) {
     switch (options_.format) {
       case ExportFormat::KeywordList:
         if (result_.written != 0) out_.append(options_.lineEnd);
-        AppendListLine(out_, keyword, options_.negative);
+        AppendListLine(out_, line.keyword, line.negative);
         break;
       case ExportFormat::GoogleAdsEditor:
-        AppendGoogleAdsEditorRow(out_, nameFields_, keyword, options_.negative, options_.lineEnd);
+        if (!line.negative) CountPositiveKeyword();
+        AppendGoogleAdsEditorRow(out_, adGroup_.nameFields, line.keyword, line.negative,
+                                 options_.status, options_.lineEnd);
         break;
       case ExportFormat::MicrosoftAdvertising:
-        AppendMicrosoftBulkRow(out_, nameFields_, keyword, options_.negative, options_.lineEnd);
+        if (!line.negative) CountPositiveKeyword();
+        WriteMicrosoftKeyword(line);
         break;
     }
     ++result_.written;
+  }
+
+  // A keyword past the limit starts the ad group's next part.
+  void CountPositiveKeyword() {
+    if (adGroup_.keywords == options_.limits.keywordsPerAdGroup) {
+      ++adGroup_.part;
+      adGroup_.keywords = 0;
+      adGroup_.nameFields =
+          CsvNameFields({options_.campaign, PartName(options_.adGroup, adGroup_.part)});
+      adGroup_.recordWritten = false;
+    }
+    ++adGroup_.keywords;
+  }
+
+  void WriteMicrosoftKeyword(const ListLine& line) {
+    if (!adGroup_.recordWritten) {
+      record_.clear();
+      AppendMicrosoftAdGroupRecord(record_, adGroup_.nameFields, options_.status, options_.lineEnd);
+      AppendMicrosoftRecord(/*isParent=*/true);
+      adGroup_.recordWritten = true;
+    }
+    record_.clear();
+    AppendMicrosoftBulkRow(record_, adGroup_.nameFields, line.keyword, line.negative,
+                           options_.status, options_.lineEnd);
+    AppendMicrosoftRecord(/*isParent=*/false);
+  }
+
+  // Appends record_, first starting the next file when it would take this
+  // one over a bulk file's limits: that file begins with the headers and the
+  // Ad Group record its keywords need.
+  void AppendMicrosoftRecord(bool isParent) {
+    const std::size_t fileBytes = out_.size() - fileStart_;
+    if (fileRows_ + 1 > options_.limits.bulkFileRows ||
+        fileBytes + record_.size() > options_.limits.bulkFileBytes) {
+      StartNextFile(isParent);
+    }
+    out_.append(record_);
+    ++fileRows_;
+  }
+
+  void StartNextFile(bool recordIsParent) {
+    fileStart_ = out_.size();
+    result_.fileStarts.push_back(fileStart_);
+    AppendFileHeader();
+    if (!recordIsParent) {
+      AppendMicrosoftAdGroupRecord(out_, adGroup_.nameFields, options_.status, options_.lineEnd);
+      ++fileRows_;
+    }
   }
 
   void Drop(Keyword keyword, DropReason reason) {
@@ -193,29 +303,20 @@ class Exporter {
 
   const ExportOptions& options_;
   const std::optional<Platform> target_;
-  const std::string nameFields_;
   std::string& out_;
   std::string* rejected_;
+  ExportResult& result_;
   std::optional<DuplicateFilter> duplicates_;
   std::array<Pending, kLookahead> pending_{};
   std::size_t pendingStart_ = 0;
   std::size_t pendingCount_ = 0;
-  ExportResult result_;
+  AdGroupPart adGroup_;
+  std::string record_;  // a Microsoft record, sized before it goes in
+  std::size_t fileStart_ = 0;
+  std::size_t fileRows_ = 0;
 };
 
 }  // namespace
-
-std::optional<Platform> PlatformOf(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::GoogleAdsEditor:
-      return Platform::GoogleAds;
-    case ExportFormat::MicrosoftAdvertising:
-      return Platform::MicrosoftAdvertising;
-    case ExportFormat::KeywordList:
-      break;
-  }
-  return std::nullopt;
-}
 
 bool ChangesTheList(const ExportOptions& options) {
   return options.format != ExportFormat::KeywordList || options.check || options.removeDuplicates ||
@@ -236,8 +337,6 @@ std::string_view DropReasonText(DropReason reason) {
       return "character the platform may not accept";
     case DropReason::BroadMatchModifier:
       return "broad match modifier (retired)";
-    case DropReason::BroadNegative:
-      return "broad negative not accepted";
     case DropReason::Duplicate:
       break;
   }
@@ -250,11 +349,31 @@ std::size_t ExportResult::DroppedTotal() const {
 
 ExportResult ExportList(std::string_view list, const ExportOptions& options, std::string& out,
                         std::string* rejected) {
-  Exporter exporter(list, options, out, rejected);
+  ExportResult result;
+  Exporter exporter(list, options, out, rejected, result);
+  if (exporter.Refused()) return result;
   exporter.Begin();
   ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
   exporter.Finish();
-  return exporter.result();
+  return result;
+}
+
+std::string NumberedFileName(std::string_view name, std::size_t number) {
+  if (number <= 1) return std::string(name);
+  const std::size_t slash = name.rfind('/');
+  const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot <= base) dot = name.size();
+  std::string numbered(name.substr(0, dot));
+  numbered.append("-").append(std::to_string(number)).append(name.substr(dot));
+  return numbered;
+}
+
+std::string_view FileBytes(std::string_view output, const ExportResult& result, std::size_t index) {
+  const std::size_t begin = index == 0 ? 0 : result.fileStarts[index - 1];
+  const std::size_t end =
+      index < result.fileStarts.size() ? result.fileStarts[index] : output.size();
+  return output.substr(begin, end - begin);
 }
 
 }  // namespace tamberlo::platforms

@@ -1,23 +1,31 @@
 #pragma once
 
-// A finished list made ready for an ad platform: keywords it would reject,
-// repeats and unusable negatives removed, written as a list or an editor file.
+// A finished list made ready for an ad platform: keywords it would reject and
+// repeats removed, negatives in the form the platform takes, ad groups kept
+// within the platform's limits, written as a list or an editor file.
 
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platforms/campaign_limits.h"
+#include "platforms/export_formats.h"
 #include "platforms/keyword_line.h"
 #include "platforms/keyword_rules.h"
+#include "platforms/writers.h"
 
 namespace tamberlo::platforms {
 
-enum class ExportFormat { KeywordList, GoogleAdsEditor, MicrosoftAdvertising };
-
-// The platform an editor file is for; none for the keyword list.
-std::optional<Platform> PlatformOf(ExportFormat format);
+// The platforms' limits an export keeps to; the defaults are the documented
+// figures (platforms/campaign_limits.h), tests lower them.
+struct ExportLimits {
+  std::size_t keywordsPerAdGroup = kKeywordsPerAdGroup;
+  std::size_t bulkFileRows = kBulkFileRows;
+  std::size_t bulkFileBytes = kBulkFileBytes;
+};
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::KeywordList;
@@ -27,16 +35,18 @@ struct ExportOptions {
   std::optional<Platform> check{};
   bool removeDuplicates = false;
   bool negative = false;  // every keyword as a negative of its match type
+  CreatedStatus status = CreatedStatus::Paused;
   std::string_view lineEnd = "\r\n";
   // Bytes the export may take beside the list, 0 for no limit. An export that
   // might not fit throws std::bad_alloc before anything is written, as the
   // engine refuses a list: an overcommitting system would kill us later.
   std::size_t memoryBudget = 0;
+  ExportLimits limits{};
 };
 
 // False when the options ask nothing of the keywords: a keyword list with no
-// check, no duplicates removed and no negatives. ExportList then gives the
-// list's own lines joined by `lineEnd`, so a caller may keep the list as it is.
+// check, no duplicates removed and no negatives. A caller may then keep the
+// list exactly as it was built (ExportList would leave out empty keywords).
 bool ChangesTheList(const ExportOptions& options);
 
 // Why a keyword was left out, in the order the reasons are tried.
@@ -47,10 +57,9 @@ enum class DropReason {
   CharacterNotAccepted,
   CharacterMayNotBeAccepted,  // outside the only characters the platform lists
   BroadMatchModifier,         // "+word", retired by Google Ads
-  BroadNegative,              // Microsoft Advertising takes phrase and exact negatives only
   Duplicate,
 };
-inline constexpr std::size_t kDropReasonCount = 8;
+inline constexpr std::size_t kDropReasonCount = 7;
 
 // A short lower-case phrase: "too long", "duplicate", ...
 std::string_view DropReasonText(DropReason reason);
@@ -58,6 +67,16 @@ std::string_view DropReasonText(DropReason reason);
 struct ExportResult {
   std::size_t written = 0;
   std::array<std::size_t, kDropReasonCount> dropped{};  // by DropReason
+  // Microsoft Advertising takes no broad negatives; they are written as phrase.
+  std::size_t broadNegativesAsPhrase = 0;
+  // Ad groups over the keyword limit, and how many ad groups they became.
+  std::size_t adGroupsSplit = 0;
+  std::size_t adGroupsFromSplits = 0;
+  // Where in the output each file after the first begins, for a bulk file
+  // over the platform's limits: the output is then several complete files.
+  std::vector<std::size_t> fileStarts;
+  // A name the platform would refuse; nothing is written then.
+  std::optional<NameProblem> nameProblem;
 
   std::size_t DroppedCount(DropReason reason) const {
     return dropped[static_cast<std::size_t>(reason)];
@@ -65,15 +84,27 @@ struct ExportResult {
   std::size_t DroppedTotal() const;
 };
 
-// Writes `list` (lines in the list's own notation) into `out` in the chosen
-// format. Broad negatives are left out whenever the target is Microsoft
-// Advertising: its bulk file, or a keyword list checked against it. With
-// `rejected`, every keyword left out gets a line "text TAB match type TAB
+// Writes `list` (lines in the list's own notation, a leading "-" for a
+// negative) into `out` in the chosen format. Empty keywords are never
+// written. For Microsoft Advertising (its bulk file, or a keyword list
+// checked against it) a broad negative becomes a phrase negative. An ad group
+// is split in list order at the keyword limit into "Name", "Name (2)", ...
+// With `rejected`, every keyword left out gets a line "text TAB match type TAB
 // reason" there, after a header line, LF-terminated.
 //   "a\r\nA\r\n[a]", removeDuplicates  ->  out "a\r\n[a]", written 2, 1 duplicate
-//   "a\r\n\"b\"", GoogleAdsEditor, campaign "C", ad group "G"
-//       ->  "Campaign,Ad group,Keyword,Criterion Type\r\nC,G,a,Broad\r\nC,G,b,Phrase\r\n"
+//   "a\r\n-\"b\"", GoogleAdsEditor, campaign "C", ad group "G"
+//       ->  "Campaign,Ad group,Keyword,Criterion Type,Status\r\n"
+//           "C,G,a,Broad,Paused\r\nC,G,b,Negative Phrase,\r\n"
 ExportResult ExportList(std::string_view list, const ExportOptions& options, std::string& out,
                         std::string* rejected = nullptr);
+
+// The name of file `number` (from 1) of an output split into several files:
+// the first keeps the name, the others are numbered before the extension.
+//   ("dir/keywords.csv", 1)  ->  "dir/keywords.csv"
+//   ("dir/keywords.csv", 2)  ->  "dir/keywords-2.csv"      ("out", 3)  ->  "out-3"
+std::string NumberedFileName(std::string_view name, std::size_t number);
+
+// The bytes of file `index` (from 0) of an export's output.
+std::string_view FileBytes(std::string_view output, const ExportResult& result, std::size_t index);
 
 }  // namespace tamberlo::platforms

@@ -28,4 +28,10 @@ Keyword ParseKeywordLine(std::string_view line) {
   return {trimmed, MatchType::Broad};
 }
 
+ListLine ParseListLine(std::string_view line) {
+  const std::string_view trimmed = TrimLeft(line);
+  if (trimmed.starts_with('-')) return {ParseKeywordLine(trimmed.substr(1)), true};
+  return {ParseKeywordLine(trimmed), false};
+}
+
 }  // namespace tamberlo::platforms

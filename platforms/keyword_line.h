@@ -30,6 +30,21 @@ struct Keyword {
 //   "[]"                ->  {"", Exact}
 Keyword ParseKeywordLine(std::string_view line);
 
+// A line of a list that may hold negatives: a leading "-" (what --negative
+// writes) makes the rest a negative keyword of its own match type.
+struct ListLine {
+  Keyword keyword;
+  bool negative = false;
+};
+
+// ParseKeywordLine after an optional leading "-"; blanks around the line do
+// not count.
+//   "-\"free trial\""  ->  {{"free trial", Phrase}, negative}
+//   " -[a] "           ->  {{"a", Exact}, negative}
+//   "-"                ->  {{"", Broad}, negative}
+//   "wi-fi"            ->  {{"wi-fi", Broad}}
+ListLine ParseListLine(std::string_view line);
+
 // Calls visit(line) for every line of `list`, in order, with the line end
 // (LF, or CR LF) removed. A line end at the very end of `list` ends the last
 // line rather than starting an empty one; an empty list has no lines.

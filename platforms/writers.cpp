@@ -24,6 +24,14 @@ std::string_view GoogleCriterionType(MatchType type, bool negative) {
   return negative ? "Negative Broad" : "Broad";
 }
 
+std::string_view GoogleStatus(CreatedStatus status) {
+  return status == CreatedStatus::Paused ? "Paused" : "Enabled";
+}
+
+std::string_view MicrosoftStatus(CreatedStatus status) {
+  return status == CreatedStatus::Paused ? "Paused" : "Active";
+}
+
 }  // namespace
 
 void AppendListLine(std::string& out, Keyword keyword, bool negative) {
@@ -64,15 +72,17 @@ std::string CsvNameFields(AdGroupNames names) {
 }
 
 void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd) {
-  out.append("Campaign,Ad group,Keyword,Criterion Type").append(lineEnd);
+  out.append("Campaign,Ad group,Keyword,Criterion Type,Status").append(lineEnd);
 }
 
 void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                              bool negative, std::string_view lineEnd) {
+                              bool negative, CreatedStatus status, std::string_view lineEnd) {
   out.append(nameFields).push_back(',');
   AppendCsvField(out, keyword.text);
   out.push_back(',');
-  out.append(GoogleCriterionType(keyword.matchType, negative)).append(lineEnd);
+  out.append(GoogleCriterionType(keyword.matchType, negative)).push_back(',');
+  if (!negative) out.append(GoogleStatus(status));
+  out.append(lineEnd);
 }
 
 void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd) {
@@ -85,9 +95,19 @@ void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd) {
       .append(lineEnd);
 }
 
+void AppendMicrosoftAdGroupRecord(std::string& out, std::string_view nameFields,
+                                  CreatedStatus status, std::string_view lineEnd) {
+  out.append("Ad Group,").append(MicrosoftStatus(status)).append(",,,");
+  out.append(nameFields).append(",,,,,,").append(lineEnd);
+}
+
 void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                            bool negative, std::string_view lineEnd) {
-  out.append(negative ? "Ad Group Negative Keyword" : "Keyword").append(",Active,,,");
+                            bool negative, CreatedStatus status, std::string_view lineEnd) {
+  if (negative) {
+    out.append("Ad Group Negative Keyword,Active,,,");
+  } else {
+    out.append("Keyword,").append(MicrosoftStatus(status)).append(",,,");
+  }
   out.append(nameFields).append(",,,");
   AppendCsvField(out, keyword.text);
   out.push_back(',');

@@ -28,24 +28,37 @@ void AppendListLine(std::string& out, Keyword keyword, bool negative);
 void AppendCsvField(std::string& out, std::string_view field);
 
 // The campaign and ad group as the two CSV fields every row of a file
-// repeats, made once per file.
+// repeats, made once per ad group.
 //   {"Hotels", "Boston, MA"}  ->  "Hotels,\"Boston, MA\""
 std::string CsvNameFields(AdGroupNames names);
 
-// Google Ads Editor: UTF-8 without a byte order mark.
-//   Campaign,Ad group,Keyword,Criterion Type
-//   Hotels,Boston,cheap hotels,Negative Phrase
+// What the file makes of what it creates: paused, so that nothing spends
+// money before the advertiser has looked at it, or enabled.
+enum class CreatedStatus { Paused, Enabled };
+
+// Google Ads Editor: UTF-8 without a byte order mark. A keyword gets the
+// status; a negative has none (Google Ads negatives cannot be paused), so its
+// Status field stays empty, which the Editor reads as "no change".
+//   Campaign,Ad group,Keyword,Criterion Type,Status
+//   Hotels,Boston,cheap hotels,Phrase,Paused
+//   Hotels,Boston,free,Negative Broad,
 void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd);
 void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                              bool negative, std::string_view lineEnd);
+                              bool negative, CreatedStatus status, std::string_view lineEnd);
 
 // Microsoft Advertising bulk file: a byte order mark (the platform needs it to
-// read UTF-8), the header, the Format Version record, then the keywords.
+// read UTF-8), the header, the Format Version record, then for each ad group
+// its Ad Group record before the keywords in it. Ad groups and keywords are
+// Paused or Active; a negative keyword record takes only Active (or Deleted).
 //   Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,Match Type,Bid,Name
 //   Format Version,,,,,,,,,,,6.0
-//   Keyword,Active,,,Hotels,Boston,,,cheap hotels,Phrase,,
+//   Ad Group,Paused,,,Hotels,Boston,,,,,,
+//   Keyword,Paused,,,Hotels,Boston,,,cheap hotels,Phrase,,
+//   Ad Group Negative Keyword,Active,,,Hotels,Boston,,,free,Phrase,,
 void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd);
+void AppendMicrosoftAdGroupRecord(std::string& out, std::string_view nameFields,
+                                  CreatedStatus status, std::string_view lineEnd);
 void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                            bool negative, std::string_view lineEnd);
+                            bool negative, CreatedStatus status, std::string_view lineEnd);
 
 }  // namespace tamberlo::platforms

@@ -1,6 +1,6 @@
 #pragma once
 
-// Resource and control identifiers of the Tamberlo dialog.
+// Resource and control identifiers of Tamberlo's dialogs, all in one place.
 
 namespace tamberlo {
 
@@ -20,5 +20,17 @@ inline constexpr int IDC_COMMON_TYPOS = 1093;
 inline constexpr int IDC_ALL_TYPOS = 1094;
 inline constexpr int IDC_STATUS = 1095;  // our addition: what the last Create List made
 inline constexpr int IDC_EXPORT = 1096;  // our addition: opens the Export dialog
+
+// The Export dialog, our addition.
+inline constexpr int IDD_EXPORT_DIALOG = 103;
+
+inline constexpr int IDC_EXPORT_FORMAT = 1201;
+inline constexpr int IDC_EXPORT_CAMPAIGN = 1202;
+inline constexpr int IDC_EXPORT_AD_GROUP = 1203;
+inline constexpr int IDC_EXPORT_REMOVE_REJECTED = 1204;
+inline constexpr int IDC_EXPORT_REMOVE_DUPLICATES = 1205;
+inline constexpr int IDC_EXPORT_NEGATIVE = 1206;
+inline constexpr int IDC_EXPORT_SAVE = 1207;
+inline constexpr int IDC_EXPORT_CANCEL = 1208;
 
 }  // namespace tamberlo

@@ -22,7 +22,7 @@ CliResult RunOnKeywords(const TempDir& dir, const std::vector<std::string>& args
   return RunCli(all, dir.path());
 }
 
-const std::string kGoogleHeader = "Campaign,Ad group,Keyword,Criterion Type\r\n";
+const std::string kGoogleHeader = "Campaign,Ad group,Keyword,Criterion Type,Status\r\n";
 const std::string kMicrosoftHeader =
     "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
     "Match Type,Bid,Name\r\nFormat Version,,,,,,,,,,,6.0\r\n";
@@ -46,18 +46,19 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
       {.name = "Google Ads Editor, names quoted where they must be",
        .args = {"--format", "google-ads-editor", "--campaign", "Hotels \"US\"", "--ad-group",
                 "Cheap, all", "--bracketed"},
-       .out = kGoogleHeader + "\"Hotels \"\"US\"\"\",\"Cheap, all\",Hotel,Broad\r\n" +
-              "\"Hotels \"\"US\"\"\",\"Cheap, all\",hotel,Broad\r\n" +
-              "\"Hotels \"\"US\"\"\",\"Cheap, all\",\"cheap, hotel\",Broad\r\n" +
-              "\"Hotels \"\"US\"\"\",\"Cheap, all\",Hotel,Exact\r\n" +
-              "\"Hotels \"\"US\"\"\",\"Cheap, all\",hotel,Exact\r\n" +
-              "\"Hotels \"\"US\"\"\",\"Cheap, all\",\"cheap, hotel\",Exact\r\n"},
+       .out = kGoogleHeader + "\"Hotels \"\"US\"\"\",\"Cheap, all\",Hotel,Broad,Paused\r\n" +
+              "\"Hotels \"\"US\"\"\",\"Cheap, all\",hotel,Broad,Paused\r\n" +
+              "\"Hotels \"\"US\"\"\",\"Cheap, all\",\"cheap, hotel\",Broad,Paused\r\n" +
+              "\"Hotels \"\"US\"\"\",\"Cheap, all\",Hotel,Exact,Paused\r\n" +
+              "\"Hotels \"\"US\"\"\",\"Cheap, all\",hotel,Exact,Paused\r\n" +
+              "\"Hotels \"\"US\"\"\",\"Cheap, all\",\"cheap, hotel\",Exact,Paused\r\n"},
       {.name = "Microsoft Advertising with --lf",
        .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--lf"},
        .out = "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,"
               "Keyword,Match Type,Bid,Name\nFormat Version,,,,,,,,,,,6.0\n"
-              "Keyword,Active,,,C,G,,,Hotel,Broad,,\nKeyword,Active,,,C,G,,,hotel,Broad,,\n"
-              "Keyword,Active,,,C,G,,,\"cheap, hotel\",Broad,,\n"},
+              "Ad Group,Paused,,,C,G,,,,,,\n"
+              "Keyword,Paused,,,C,G,,,Hotel,Broad,,\nKeyword,Paused,,,C,G,,,hotel,Broad,,\n"
+              "Keyword,Paused,,,C,G,,,\"cheap, hotel\",Broad,,\n"},
       {.name = "--check google on the list",
        .args = {"--check", "google", "--quoted"},
        .out = "Hotel\r\nhotel\r\n\"Hotel\"\r\n\"hotel\"",
@@ -72,7 +73,7 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
       {.name = "one line per reason",
        .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G", "--check",
                 "google", "--dedupe"},
-       .out = kGoogleHeader + "C,G,Hotel,Broad\r\n",
+       .out = kGoogleHeader + "C,G,Hotel,Broad,Paused\r\n",
        .err = "tamberlo-cli: left out 1 keyword: character not accepted\n"
               "tamberlo-cli: left out 1 keyword: duplicate\n"},
       {.name = "--negative on the list",
@@ -83,20 +84,29 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
        .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G", "--negative",
                 "--dedupe", "--quoted"},
        .out = kGoogleHeader +
-              "C,G,Hotel,Negative Broad\r\nC,G,\"cheap, hotel\",Negative Broad\r\n" +
-              "C,G,Hotel,Negative Phrase\r\nC,G,\"cheap, hotel\",Negative Phrase\r\n",
+              "C,G,Hotel,Negative Broad,\r\nC,G,\"cheap, hotel\",Negative Broad,\r\n" +
+              "C,G,Hotel,Negative Phrase,\r\nC,G,\"cheap, hotel\",Negative Phrase,\r\n",
        .err = "tamberlo-cli: left out 2 keywords: duplicate\n"},
-      {.name = "--negative for Microsoft Advertising leaves out broad",
+      {.name = "--negative for Microsoft Advertising writes broad as phrase",
        .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--negative",
-                "--bracketed"},
-       .out = kMicrosoftHeader + "Ad Group Negative Keyword,Active,,,C,G,,,Hotel,Exact,,\r\n" +
+                "--bracketed", "--status", "enabled"},
+       .out = kMicrosoftHeader + "Ad Group,Active,,,C,G,,,,,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,Hotel,Phrase,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,hotel,Phrase,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,\"cheap, hotel\",Phrase,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,Hotel,Exact,,\r\n" +
               "Ad Group Negative Keyword,Active,,,C,G,,,hotel,Exact,,\r\n" +
               "Ad Group Negative Keyword,Active,,,C,G,,,\"cheap, hotel\",Exact,,\r\n",
-       .err = "tamberlo-cli: left out 3 keywords: broad negative not accepted\n"},
-      {.name = "--negative checked for Microsoft Advertising leaves out broad",
-       .args = {"--negative", "--check", "microsoft", "--quoted"},
+       .err = "tamberlo-cli: 3 broad negatives written as phrase\n"},
+      {.name = "--negative checked for Microsoft Advertising writes broad as phrase",
+       .args = {"--negative", "--check", "microsoft"},
        .out = "-\"Hotel\"\r\n-\"hotel\"\r\n-\"cheap, hotel\"",
-       .err = "tamberlo-cli: left out 3 keywords: broad negative not accepted\n"},
+       .err = "tamberlo-cli: 3 broad negatives written as phrase\n"},
+      {.name = "--status enabled for Google Ads Editor",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G", "--status",
+                "enabled", "--check", "google"},
+       .out = kGoogleHeader + "C,G,Hotel,Broad,Enabled\r\nC,G,hotel,Broad,Enabled\r\n",
+       .err = "tamberlo-cli: left out 1 keyword: character not accepted\n"},
   };
   for (const PlatformCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -148,6 +158,22 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
       {.name = "--rejected without a name",
        .args = {"--dedupe", "--rejected", ""},
        .err = "a file or directory name must not be empty"},
+      {.name = "--status for the list",
+       .args = {"--status", "paused"},
+       .err = "--status is for --format google-ads-editor or microsoft-ads"},
+      {.name = "an unknown status",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G", "--status",
+                "live"},
+       .err = "invalid --status 'live' (use paused or enabled)"},
+      {.name = "a campaign name over Microsoft Advertising's limit",
+       .args = {"--format", "microsoft-ads", "--campaign", std::string(129, 'c'), "--ad-group",
+                "G"},
+       .err = "campaign name '" + std::string(129, 'c') +
+              "' is longer than the 128 characters Microsoft Advertising accepts"},
+      {.name = "an ad group name with a tab",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "Boston\tMA"},
+       .err = "ad group name 'Boston\\tMA' has a control character, which Google Ads does not "
+              "accept"},
       {.name = "--campaign without a value",
        .args = {"--campaign"},
        .err = "option '--campaign' needs a value"},
@@ -190,6 +216,58 @@ TEST(CliPlatforms, ListIsNotWrittenWhenTheRejectedFileCannotBe) {
   EXPECT_NE(result.err.find("cannot write " + dir.File("missing/r.tsv")), std::string::npos)
       << result.err;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
+}
+
+// What --negative writes, read back for an editor file, is negatives of the
+// same match types: "-free" was once exported as the positive keyword "-free".
+TEST(CliPlatforms, NegativeListReadsBackAsNegatives) {
+  TempDir dir;
+  dir.Write("k.txt", "free\nfree trial\n");
+  const CliResult list = RunCli({"--keywords", "{dir}/k.txt", "--negative", "--quoted",
+                                 "--bracketed", "--output", "{dir}/negatives.txt"},
+                                dir.path());
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const CliResult google = RunCli({"--keywords", "{dir}/negatives.txt", "--format",
+                                   "google-ads-editor", "--campaign", "C", "--ad-group", "G"},
+                                  dir.path());
+  EXPECT_EQ(google.exitCode, 0);
+  EXPECT_EQ(google.out, kGoogleHeader +
+                            "C,G,free,Negative Broad,\r\nC,G,free trial,Negative Broad,\r\n"
+                            "C,G,free,Negative Phrase,\r\nC,G,free trial,Negative Phrase,\r\n"
+                            "C,G,free,Negative Exact,\r\nC,G,free trial,Negative Exact,\r\n");
+  const CliResult microsoft = RunCli({"--keywords", "{dir}/negatives.txt", "--format",
+                                      "microsoft-ads", "--campaign", "C", "--ad-group", "G"},
+                                     dir.path());
+  EXPECT_EQ(microsoft.exitCode, 0);
+  EXPECT_EQ(microsoft.out.find("Keyword,Paused"), std::string::npos) << microsoft.out;
+  EXPECT_EQ(microsoft.err, "tamberlo-cli: 2 broad negatives written as phrase\n");
+}
+
+// 90 seeds with every typo make some 23,000 keywords: one ad group is too many.
+TEST(CliPlatforms, AdGroupOverTheLimitIsSplitAndSaidSo) {
+  TempDir dir;
+  const char* const words[] = {"hotel", "cheap", "boston", "resort", "luxury", "family"};
+  std::string keywords;
+  for (int i = 0; i < 90; ++i) {
+    for (int w = 0; w < 5; ++w) keywords.append(words[(i + w * (i / 6 + 1)) % 6]).append(" ");
+    keywords.append(std::to_string(i)).append("\n");
+  }
+  dir.Write("k.txt", keywords);
+  const CliResult result =
+      RunCli({"--keywords", "{dir}/k.txt", "--all-typos", "--format", "microsoft-ads", "--campaign",
+              "C", "--ad-group", "G", "--output", "{dir}/m.csv"},
+             dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "tamberlo-cli: ad group 'G' split into 2 at 20,000 keywords\n");
+  const std::string file = ReadBytes(dir.File("m.csv"));
+  const std::size_t second = file.find("Ad Group,Paused,,,C,G (2),,,,,,\r\n");
+  ASSERT_NE(second, std::string::npos);
+  std::size_t firstPart = 0;
+  for (std::size_t at = file.find("\nKeyword,"); at < second;
+       at = file.find("\nKeyword,", at + 1)) {
+    ++firstPart;
+  }
+  EXPECT_EQ(firstPart, 20'000u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ inline char* toString(const std::string& text) {
 
 namespace {
 
-constexpr char kGoogleHeader[] = "Campaign,Ad group,Keyword,Criterion Type\r\n";
+constexpr char kGoogleHeader[] = "Campaign,Ad group,Keyword,Criterion Type,Status\r\n";
 
 std::string ReadFile(const QString& path) {
   std::ifstream in(path.toStdString(), std::ios::binary);
@@ -132,8 +132,8 @@ class DialogExportTest : public QObject {
     });
 
     QCOMPARE(ReadFile(path), std::string(kGoogleHeader) +
-                                 "\"Hotels, \"\"US\"\"\",Boston,Hotel,Broad\r\n"
-                                 "\"Hotels, \"\"US\"\"\",Boston,Hotel,Phrase\r\n");
+                                 "\"Hotels, \"\"US\"\"\",Boston,Hotel,Broad,Paused\r\n"
+                                 "\"Hotels, \"\"US\"\"\",Boston,Hotel,Phrase,Paused\r\n");
     QCOMPARE(m_fileDialogs->Prompts().size(), std::size_t{1});
     const FileDialogPrompt& prompt = m_fileDialogs->Prompts()[0];
     QCOMPARE(prompt.fileName, std::string("keywords.csv"));
@@ -207,8 +207,8 @@ class DialogExportTest : public QObject {
       Click(dialog, "saveButton");
     });
     QCOMPARE(h.Boxes().Shown().at(0).text,
-             "0 keywords written to " + folder.toStdString() +
-                 "/negatives.csv\n\nRemoved 1 keyword: broad negative not accepted");
+             "1 keyword written to " + folder.toStdString() +
+                 "/negatives.csv\n\n1 broad negative written as phrase");
 
     // A second export opens as the first was left, but with no box ticked.
     m_fileDialogs->Answer(std::nullopt);
@@ -266,7 +266,7 @@ class DialogExportTest : public QObject {
                                         "campaign and an ad group"));
     QVERIFY2(shown[1].text.starts_with("Unable to write file: " + unwritable + "\n\n"),
              shown[1].text.c_str());
-    QCOMPARE(ReadFile(path), std::string(kGoogleHeader) + "C,G,a,Broad\r\n");
+    QCOMPARE(ReadFile(path), std::string(kGoogleHeader) + "C,G,a,Broad,Paused\r\n");
   }
 
  private:

@@ -60,11 +60,11 @@ import csv, sys
 with open(sys.argv[1], newline="", encoding="utf-8") as f:
     rows = list(csv.reader(f))
 expected = [
-    ["Campaign", "Ad group", "Keyword", "Criterion Type"],
-    ["Hotels, US", "Boston", "Hotel", "Broad"],
-    ["Hotels, US", "Boston", "beach resort", "Broad"],
-    ["Hotels, US", "Boston", "Hotel", "Phrase"],
-    ["Hotels, US", "Boston", "beach resort", "Phrase"],
+    ["Campaign", "Ad group", "Keyword", "Criterion Type", "Status"],
+    ["Hotels, US", "Boston", "Hotel", "Broad", "Paused"],
+    ["Hotels, US", "Boston", "beach resort", "Broad", "Paused"],
+    ["Hotels, US", "Boston", "Hotel", "Phrase", "Paused"],
+    ["Hotels, US", "Boston", "beach resort", "Phrase", "Paused"],
 ]
 if rows != expected:
     print("read back:", rows, file=sys.stderr)

@@ -48,13 +48,13 @@ TEST(RemoveDuplicatesTest, SameTextAnyCapitalsSameMatchType) {
        .list = "[ hotel ]\r\n[hotel]\r\n  hotel\r\nhotel ",
        .kept = "[hotel]\r\nhotel"},
       {.name = "runs of spaces are one", .list = "a b\r\na  b", .kept = "a b"},
-      {.name = "empty lines", .list = "a\r\n\r\n\r\nb", .kept = "a\r\n\r\nb"},
+      {.name = "empty lines are never kept", .list = "a\r\n\r\n\r\nb", .kept = "a\r\nb"},
   };
   for (const DuplicateCase& c : cases) {
     SCOPED_TRACE(c.name);
     ExportResult result;
     EXPECT_EQ(Export(c.list, {.removeDuplicates = true}, &result), c.kept);
-    EXPECT_EQ(result.written + result.DroppedCount(DropReason::Duplicate),
+    EXPECT_EQ(result.written + result.DroppedTotal(),
               static_cast<std::size_t>(std::count(c.list.begin(), c.list.end(), '\n')) + 1);
   }
 }
@@ -84,9 +84,10 @@ TEST(RemoveDuplicatesTest, ByTheTargetPlatformsRules) {
        .kept = "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,"
                "Keyword,Match Type,Bid,Name\r\n"
                "Format Version,,,,,,,,,,,6.0\r\n"
-               "Keyword,Active,,,C,G,,,bed & breakfast,Broad,,\r\n"
-               "Keyword,Active,,,C,G,,,he.llo,Broad,,\r\n"
-               "Keyword,Active,,,C,G,,,he llo,Broad,,\r\n"},
+               "Ad Group,Paused,,,C,G,,,,,,\r\n"
+               "Keyword,Paused,,,C,G,,,bed & breakfast,Broad,,\r\n"
+               "Keyword,Paused,,,C,G,,,he.llo,Broad,,\r\n"
+               "Keyword,Paused,,,C,G,,,he llo,Broad,,\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,53 +107,338 @@ TEST(RemoveDuplicatesTest, TableGrowsPastItsFirstSize) {
   EXPECT_EQ(first, 5000u);
 }
 
-struct NegativeCase {
+constexpr std::string_view kMicrosoftHeader =
+    "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
+    "Match Type,Bid,Name\r\n"
+    "Format Version,,,,,,,,,,,6.0\r\n";
+constexpr std::string_view kGoogleHeader = "Campaign,Ad group,Keyword,Criterion Type,Status\r\n";
+
+struct FormatCase {
   std::string_view name;
+  std::string_view list;
   ExportOptions options;
-  std::string_view out;
-  std::size_t broadDropped = 0;
+  std::string out;
+  std::size_t broadAsPhrase = 0;
+  std::size_t empty = 0;
 };
+
+// The same list through each form, byte for byte, with what was counted.
+void ExpectExports(const FormatCase& c) {
+  SCOPED_TRACE(c.name);
+  ExportResult result;
+  EXPECT_EQ(Export(c.list, c.options, &result), c.out);
+  EXPECT_EQ(result.broadNegativesAsPhrase, c.broadAsPhrase);
+  EXPECT_EQ(result.DroppedCount(DropReason::Empty), c.empty);
+}
+
+ExportOptions Named(ExportFormat format, bool negative = false) {
+  return {.format = format, .campaign = "C", .adGroup = "G", .negative = negative};
+}
 
 TEST(NegativesTest, EveryKeywordAsANegativeOfItsMatchType) {
   constexpr std::string_view kList = "a b\r\n\"a b\"\r\n[a b]";
-  const NegativeCase cases[] = {
-      {.name = "keyword list", .options = {.negative = true}, .out = "-a b\r\n-\"a b\"\r\n-[a b]"},
+  const FormatCase cases[] = {
+      {.name = "keyword list",
+       .list = kList,
+       .options = {.negative = true},
+       .out = "-a b\r\n-\"a b\"\r\n-[a b]"},
       {.name = "keyword list for Google Ads",
+       .list = kList,
        .options = {.check = Platform::GoogleAds, .negative = true},
        .out = "-a b\r\n-\"a b\"\r\n-[a b]"},
-      {.name = "keyword list for Microsoft Advertising drops broad",
+      {.name = "keyword list for Microsoft Advertising: broad as phrase",
+       .list = kList,
        .options = {.check = Platform::MicrosoftAdvertising, .negative = true},
-       .out = "-\"a b\"\r\n-[a b]",
-       .broadDropped = 1},
+       .out = "-\"a b\"\r\n-\"a b\"\r\n-[a b]",
+       .broadAsPhrase = 1},
       {.name = "Google Ads Editor",
+       .list = kList,
+       .options = Named(ExportFormat::GoogleAdsEditor, true),
+       .out = std::string(kGoogleHeader) + "C,G,a b,Negative Broad,\r\n"
+                                           "C,G,a b,Negative Phrase,\r\n"
+                                           "C,G,a b,Negative Exact,\r\n"},
+      {.name = "Microsoft Advertising: broad as phrase, under the ad group's record",
+       .list = kList,
+       .options = Named(ExportFormat::MicrosoftAdvertising, true),
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,G,,,,,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,a b,Phrase,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,a b,Phrase,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,a b,Exact,,\r\n",
+       .broadAsPhrase = 1},
+  };
+  for (const FormatCase& c : cases) ExpectExports(c);
+}
+
+// What --negative writes reads back as negatives: "-free" was once exported as
+// the positive keyword "-free", targeting the very searches to exclude.
+TEST(NegativesTest, LeadingMinusIsANegativeOfThatMatchType) {
+  constexpr std::string_view kList = "-free\r\n-\"free trial\"\r\n -[free] \r\nwi-fi\r\n-";
+  const FormatCase cases[] = {
+      {.name = "keyword list keeps the notation",
+       .list = kList,
+       .options = {.removeDuplicates = true},
+       .out = "-free\r\n-\"free trial\"\r\n-[free]\r\nwi-fi",
+       .empty = 1},
+      {.name = "Google Ads Editor",
+       .list = kList,
+       .options = Named(ExportFormat::GoogleAdsEditor),
+       .out = std::string(kGoogleHeader) + "C,G,free,Negative Broad,\r\n"
+                                           "C,G,free trial,Negative Phrase,\r\n"
+                                           "C,G,free,Negative Exact,\r\n"
+                                           "C,G,wi-fi,Broad,Paused\r\n",
+       .empty = 1},
+      {.name = "Microsoft Advertising",
+       .list = kList,
+       .options = Named(ExportFormat::MicrosoftAdvertising),
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,G,,,,,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,free,Phrase,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,free trial,Phrase,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,free,Exact,,\r\n"
+              "Keyword,Paused,,,C,G,,,wi-fi,Broad,,\r\n",
+       .broadAsPhrase = 1,
+       .empty = 1},
+      {.name = "checked against the negative's own text",
+       .list = "-\"a b c d e f g h i j\"\r\n-(x)",
        .options = {.format = ExportFormat::GoogleAdsEditor,
                    .campaign = "C",
                    .adGroup = "G",
-                   .negative = true},
-       .out = "Campaign,Ad group,Keyword,Criterion Type\r\n"
-              "C,G,a b,Negative Broad\r\n"
-              "C,G,a b,Negative Phrase\r\n"
-              "C,G,a b,Negative Exact\r\n"},
-      {.name = "Microsoft Advertising drops broad",
-       .options = {.format = ExportFormat::MicrosoftAdvertising,
-                   .campaign = "C",
-                   .adGroup = "G",
-                   .negative = true},
-       .out = "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,"
-              "Keyword,Match Type,Bid,Name\r\n"
-              "Format Version,,,,,,,,,,,6.0\r\n"
-              "Ad Group Negative Keyword,Active,,,C,G,,,a b,Phrase,,\r\n"
-              "Ad Group Negative Keyword,Active,,,C,G,,,a b,Exact,,\r\n",
-       .broadDropped = 1},
+                   .check = Platform::GoogleAds},
+       .out = std::string(kGoogleHeader) + "C,G,a b c d e f g h i j,Negative Phrase,\r\n"},
   };
-  for (const NegativeCase& c : cases) {
+  for (const FormatCase& c : cases) ExpectExports(c);
+}
+
+TEST(EmptyKeywordsTest, NeverWrittenWhateverTheOptions) {
+  constexpr std::string_view kList = "[]\r\n\"\"\r\n\" \"\r\n\r\na";
+  const FormatCase cases[] = {
+      {.name = "keyword list with a step",
+       .list = kList,
+       .options = {.removeDuplicates = true},
+       .out = "a",
+       .empty = 4},
+      {.name = "Google Ads Editor",
+       .list = kList,
+       .options = Named(ExportFormat::GoogleAdsEditor),
+       .out = std::string(kGoogleHeader) + "C,G,a,Broad,Paused\r\n",
+       .empty = 4},
+      {.name = "Microsoft Advertising, negatives too",
+       .list = kList,
+       .options = Named(ExportFormat::MicrosoftAdvertising, true),
+       .out = std::string(kMicrosoftHeader) + "Ad Group,Paused,,,C,G,,,,,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,a,Phrase,,\r\n",
+       .broadAsPhrase = 1,
+       .empty = 4},
+  };
+  for (const FormatCase& c : cases) ExpectExports(c);
+}
+
+TEST(StatusTest, WhatTheFileCreatesIsPausedUnlessEnabled) {
+  ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
+  ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
+  ExportOptions googleEnabled = google;
+  googleEnabled.status = CreatedStatus::Enabled;
+  ExportOptions microsoftEnabled = microsoft;
+  microsoftEnabled.status = CreatedStatus::Enabled;
+  constexpr std::string_view kList = "a\r\n-b";
+  const FormatCase cases[] = {
+      {.name = "Google Ads Editor, paused",
+       .list = kList,
+       .options = google,
+       .out = std::string(kGoogleHeader) + "C,G,a,Broad,Paused\r\nC,G,b,Negative Broad,\r\n"},
+      {.name = "Google Ads Editor, enabled",
+       .list = kList,
+       .options = googleEnabled,
+       .out = std::string(kGoogleHeader) + "C,G,a,Broad,Enabled\r\nC,G,b,Negative Broad,\r\n"},
+      {.name = "Microsoft Advertising, paused",
+       .list = kList,
+       .options = microsoft,
+       .out = std::string(kMicrosoftHeader) + "Ad Group,Paused,,,C,G,,,,,,\r\n" +
+              "Keyword,Paused,,,C,G,,,a,Broad,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,b,Phrase,,\r\n",
+       .broadAsPhrase = 1},
+      {.name = "Microsoft Advertising, enabled",
+       .list = kList,
+       .options = microsoftEnabled,
+       .out = std::string(kMicrosoftHeader) + "Ad Group,Active,,,C,G,,,,,,\r\n" +
+              "Keyword,Active,,,C,G,,,a,Broad,,\r\n" +
+              "Ad Group Negative Keyword,Active,,,C,G,,,b,Phrase,,\r\n",
+       .broadAsPhrase = 1},
+  };
+  for (const FormatCase& c : cases) ExpectExports(c);
+}
+
+// Split in list order; negatives do not count and stay in the part they come in.
+TEST(AdGroupLimitTest, SplitIntoNumberedAdGroupsInListOrder) {
+  ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
+  google.limits.keywordsPerAdGroup = 2;
+  ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
+  microsoft.limits.keywordsPerAdGroup = 2;
+  constexpr std::string_view kList = "a\r\n-n\r\nb\r\nc\r\n[d]\r\ne";
+  const FormatCase cases[] = {
+      {.name = "Google Ads Editor",
+       .list = kList,
+       .options = google,
+       .out = std::string(kGoogleHeader) +
+              "C,G,a,Broad,Paused\r\nC,G,n,Negative Broad,\r\nC,G,b,Broad,Paused\r\n"
+              "C,G (2),c,Broad,Paused\r\nC,G (2),d,Exact,Paused\r\nC,G (3),e,Broad,Paused\r\n"},
+      {.name = "Microsoft Advertising: each part's record before its keywords",
+       .list = kList,
+       .options = microsoft,
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,G,,,,,,\r\n"
+              "Keyword,Paused,,,C,G,,,a,Broad,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G,,,n,Phrase,,\r\n"
+              "Keyword,Paused,,,C,G,,,b,Broad,,\r\n"
+              "Ad Group,Paused,,,C,G (2),,,,,,\r\n"
+              "Keyword,Paused,,,C,G (2),,,c,Broad,,\r\n"
+              "Keyword,Paused,,,C,G (2),,,d,Exact,,\r\n"
+              "Ad Group,Paused,,,C,G (3),,,,,,\r\n"
+              "Keyword,Paused,,,C,G (3),,,e,Broad,,\r\n",
+       .broadAsPhrase = 1},
+  };
+  for (const FormatCase& c : cases) ExpectExports(c);
+  ExportResult result;
+  Export(kList, google, &result);
+  EXPECT_EQ(result.adGroupsSplit, 1u);
+  EXPECT_EQ(result.adGroupsFromSplits, 3u);
+}
+
+TEST(AdGroupLimitTest, TheDocumentedLimitIsTwentyThousand) {
+  std::string list;
+  for (int i = 0; i <= 20'000; ++i) list.append("k").append(std::to_string(i)).append("\r\n");
+  ExportResult result;
+  const std::string out = Export(list, Named(ExportFormat::GoogleAdsEditor), &result);
+  EXPECT_NE(out.find("C,G,k19999,Broad,Paused\r\nC,G (2),k20000,Broad,Paused\r\n"),
+            std::string::npos);
+  EXPECT_EQ(result.adGroupsFromSplits, 2u);
+}
+
+// Each file is a bulk file of its own: headers, then the Ad Group record its
+// keywords need, and no more rows or bytes than the limits.
+TEST(BulkFileLimitTest, OverTheLimitsWrittenAsSeveralCompleteFiles) {
+  constexpr std::string_view kRecord = "Ad Group,Paused,,,C,G,,,,,,\r\n";
+  struct LimitCase {
+    std::string_view name;
+    ExportLimits limits;
+    std::vector<std::string> files;
+  };
+  const std::string header(kMicrosoftHeader);
+  const LimitCase cases[] = {
+      {.name = "rows",
+       .limits = {.bulkFileRows = 5},
+       .files = {header + std::string(kRecord) + "Keyword,Paused,,,C,G,,,a,Broad,,\r\n" +
+                     "Keyword,Paused,,,C,G,,,b,Broad,,\r\n",
+                 header + std::string(kRecord) + "Keyword,Paused,,,C,G,,,c,Broad,,\r\n"}},
+      {.name = "bytes",
+       .limits = {.bulkFileBytes = header.size() + kRecord.size() + 34},
+       .files = {header + std::string(kRecord) + "Keyword,Paused,,,C,G,,,a,Broad,,\r\n",
+                 header + std::string(kRecord) + "Keyword,Paused,,,C,G,,,b,Broad,,\r\n",
+                 header + std::string(kRecord) + "Keyword,Paused,,,C,G,,,c,Broad,,\r\n"}},
+      {.name = "within them, one file",
+       .limits = {},
+       .files = {header + std::string(kRecord) + "Keyword,Paused,,,C,G,,,a,Broad,,\r\n" +
+                 "Keyword,Paused,,,C,G,,,b,Broad,,\r\nKeyword,Paused,,,C,G,,,c,Broad,,\r\n"}},
+  };
+  for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
+    ExportOptions options = Named(ExportFormat::MicrosoftAdvertising);
+    options.limits = c.limits;
     ExportResult result;
-    EXPECT_EQ(Export(kList, c.options, &result), c.out);
-    EXPECT_EQ(result.DroppedCount(DropReason::BroadNegative), c.broadDropped);
-    EXPECT_EQ(result.DroppedTotal(), c.broadDropped);
-    EXPECT_EQ(result.written, 3 - c.broadDropped);
+    const std::string out = Export("a\r\nb\r\nc", options, &result);
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i <= result.fileStarts.size(); ++i) {
+      files.emplace_back(FileBytes(out, result, i));
+    }
+    EXPECT_EQ(files, c.files);
   }
+}
+
+TEST(NumberedFileNameTest, NumberGoesBeforeTheExtension) {
+  const std::pair<std::pair<std::string_view, std::size_t>, std::string_view> cases[] = {
+      {{"dir/keywords.csv", 1}, "dir/keywords.csv"},
+      {{"dir/keywords.csv", 2}, "dir/keywords-2.csv"},
+      {{"out", 3}, "out-3"},
+      {{"a.b/out", 2}, "a.b/out-2"},
+      {{".hidden", 2}, ".hidden-2"},
+  };
+  for (const auto& [input, numbered] : cases) {
+    SCOPED_TRACE(input.first);
+    EXPECT_EQ(NumberedFileName(input.first, input.second), numbered);
+  }
+}
+
+struct NameCase {
+  std::string_view name;
+  ExportOptions options;
+  std::string problem{};  // empty: accepted
+};
+
+TEST(NamesTest, LongNamesAndControlCharactersAreRefusedBeforeWriting) {
+  const std::string a128(128, 'a');
+  const std::string a256(256, 'a');
+  const std::string e256 = [] {
+    std::string name;
+    for (int i = 0; i < 256; ++i) name += "\xC3\xA9";
+    return name;
+  }();
+  const auto options = [](ExportFormat format, std::string campaign, std::string adGroup) {
+    return ExportOptions{.format = format, .campaign = campaign, .adGroup = adGroup};
+  };
+  constexpr auto kMicrosoft = ExportFormat::MicrosoftAdvertising;
+  constexpr auto kGoogle = ExportFormat::GoogleAdsEditor;
+  const NameCase cases[] = {
+      {.name = "Microsoft at the limits", .options = options(kMicrosoft, a128, a256)},
+      {.name = "Microsoft campaign over",
+       .options = options(kMicrosoft, a128 + "b", "G"),
+       .problem = "campaign name '" + a128 +
+                  "b' is longer than the 128 characters Microsoft Advertising accepts"},
+      {.name = "Microsoft ad group over",
+       .options = options(kMicrosoft, "C", a256 + "b"),
+       .problem = "ad group name '" + a256 +
+                  "b' is longer than the 256 characters Microsoft Advertising accepts"},
+      {.name = "Google ad group at its limit, in characters not bytes",
+       .options = options(kGoogle, "C", e256)},
+      {.name = "Google ad group over",
+       .options = options(kGoogle, "C", e256 + "e"),
+       .problem =
+           "ad group name '" + e256 + "e' is longer than the 256 characters Google Ads accepts"},
+      {.name = "a tab",
+       .options = options(kGoogle, "Hotels\tUS", "G"),
+       .problem = "campaign name 'Hotels\\tUS' has a control character, which Google Ads does "
+                  "not accept"},
+      {.name = "a line break",
+       .options = options(kMicrosoft, "C", "Boston\n"),
+       .problem = "ad group name 'Boston\\n' has a control character, which Microsoft "
+                  "Advertising does not accept"},
+      {.name = "a C1 control (U+0085, NEXT LINE)",
+       .options = options(kMicrosoft, "C", "a\xC2\x85"),
+       .problem = "ad group name 'a\xC2\x85' has a control character, which Microsoft "
+                  "Advertising does not accept"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "before";
+    const ExportResult result = ExportList("a", c.options, out);
+    const auto platform = *PlatformOf(c.options.format);
+    EXPECT_EQ(result.nameProblem ? NameProblemText(*result.nameProblem, platform) : "", c.problem);
+    if (!c.problem.empty()) {
+      EXPECT_EQ(out, "before");
+    }
+  }
+}
+
+// A name that fits is refused when the split it needs would take it over.
+TEST(NamesTest, SplitNamesMustFitToo) {
+  ExportOptions options = {.format = ExportFormat::MicrosoftAdvertising,
+                           .campaign = "C",
+                           .adGroup = std::string(252, 'g')};
+  options.limits.keywordsPerAdGroup = 1;
+  std::string out;
+  EXPECT_FALSE(ExportList("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni", options, out).nameProblem);
+  EXPECT_TRUE(
+      ExportList("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj", options, out).nameProblem);
 }
 
 // Names and keywords that need RFC 4180 quoting, and one that must not get it.
@@ -162,14 +448,14 @@ constexpr std::string_view kQuotingList =
 TEST(WritersTest, GoogleAdsEditorFileByteForByte) {
   const ExportOptions options = {.format = ExportFormat::GoogleAdsEditor,
                                  .campaign = "Hotels, \"Boston\"",
-                                 .adGroup = "Cheap\nrooms"};
+                                 .adGroup = "Cheap, rooms"};
   EXPECT_EQ(Export(kQuotingList, options),
-            "Campaign,Ad group,Keyword,Criterion Type\r\n"
-            "\"Hotels, \"\"Boston\"\"\",\"Cheap\nrooms\",cheap hotels,Broad\r\n"
-            "\"Hotels, \"\"Boston\"\"\",\"Cheap\nrooms\",\"say \"\"hi\"\"\",Phrase\r\n"
-            "\"Hotels, \"\"Boston\"\"\",\"Cheap\nrooms\",\"a,b\",Exact\r\n"
-            "\"Hotels, \"\"Boston\"\"\",\"Cheap\nrooms\",new york,Phrase\r\n"
-            "\"Hotels, \"\"Boston\"\"\",\"Cheap\nrooms\",h\xC3\xB4tel,Exact\r\n");
+            "Campaign,Ad group,Keyword,Criterion Type,Status\r\n"
+            "\"Hotels, \"\"Boston\"\"\",\"Cheap, rooms\",cheap hotels,Broad,Paused\r\n"
+            "\"Hotels, \"\"Boston\"\"\",\"Cheap, rooms\",\"say \"\"hi\"\"\",Phrase,Paused\r\n"
+            "\"Hotels, \"\"Boston\"\"\",\"Cheap, rooms\",\"a,b\",Exact,Paused\r\n"
+            "\"Hotels, \"\"Boston\"\"\",\"Cheap, rooms\",new york,Phrase,Paused\r\n"
+            "\"Hotels, \"\"Boston\"\"\",\"Cheap, rooms\",h\xC3\xB4tel,Exact,Paused\r\n");
 }
 
 TEST(WritersTest, MicrosoftBulkFileByteForByte) {
@@ -180,26 +466,27 @@ TEST(WritersTest, MicrosoftBulkFileByteForByte) {
             "Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
             "Match Type,Bid,Name\r\n"
             "Format Version,,,,,,,,,,,6.0\r\n"
-            "Keyword,Active,,,Hotels,\"Boston, MA\",,,cheap hotels,Broad,,\r\n"
-            "Keyword,Active,,,Hotels,\"Boston, MA\",,,\"say \"\"hi\"\"\",Phrase,,\r\n"
-            "Keyword,Active,,,Hotels,\"Boston, MA\",,,\"a,b\",Exact,,\r\n"
-            "Keyword,Active,,,Hotels,\"Boston, MA\",,,new york,Phrase,,\r\n"
-            "Keyword,Active,,,Hotels,\"Boston, MA\",,,h\xC3\xB4tel,Exact,,\r\n");
+            "Ad Group,Paused,,,Hotels,\"Boston, MA\",,,,,,\r\n"
+            "Keyword,Paused,,,Hotels,\"Boston, MA\",,,cheap hotels,Broad,,\r\n"
+            "Keyword,Paused,,,Hotels,\"Boston, MA\",,,\"say \"\"hi\"\"\",Phrase,,\r\n"
+            "Keyword,Paused,,,Hotels,\"Boston, MA\",,,\"a,b\",Exact,,\r\n"
+            "Keyword,Paused,,,Hotels,\"Boston, MA\",,,new york,Phrase,,\r\n"
+            "Keyword,Paused,,,Hotels,\"Boston, MA\",,,h\xC3\xB4tel,Exact,,\r\n");
 }
 
 TEST(WritersTest, LineEndIsTheCallersChoice) {
   ExportOptions options = Editor(ExportFormat::GoogleAdsEditor);
   options.lineEnd = "\n";
   EXPECT_EQ(Export("a\r\n[b]", options),
-            "Campaign,Ad group,Keyword,Criterion Type\nHotels,Boston,a,Broad\n"
-            "Hotels,Boston,b,Exact\n");
+            "Campaign,Ad group,Keyword,Criterion Type,Status\nHotels,Boston,a,Broad,Paused\n"
+            "Hotels,Boston,b,Exact,Paused\n");
   EXPECT_EQ(Export("a\r\n[b]", {.removeDuplicates = true, .lineEnd = "\n"}), "a\n[b]");
 }
 
 TEST(WritersTest, EmptyListGivesTheHeadersAlone) {
   EXPECT_EQ(Export("", {}), "");
   EXPECT_EQ(Export("", Editor(ExportFormat::GoogleAdsEditor)),
-            "Campaign,Ad group,Keyword,Criterion Type\r\n");
+            "Campaign,Ad group,Keyword,Criterion Type,Status\r\n");
 }
 
 TEST(WritersTest, CsvFieldQuotedOnlyWhenItMustBe) {
@@ -226,8 +513,9 @@ TEST(CheckTest, RejectedKeywordsAreCountedAndListed) {
   options.removeDuplicates = true;
   ExportResult result;
   std::string rejected;
-  EXPECT_EQ(Export(list, options, &result, &rejected),
-            "Campaign,Ad group,Keyword,Criterion Type\r\nHotels,Boston,good,Broad\r\n");
+  EXPECT_EQ(
+      Export(list, options, &result, &rejected),
+      "Campaign,Ad group,Keyword,Criterion Type,Status\r\nHotels,Boston,good,Broad,Paused\r\n");
   EXPECT_EQ(result.written, 1u);
   EXPECT_EQ(result.DroppedCount(DropReason::Empty), 1u);
   EXPECT_EQ(result.DroppedCount(DropReason::TooLong), 1u);
@@ -246,15 +534,18 @@ TEST(CheckTest, RejectedKeywordsAreCountedAndListed) {
                 "good\tBroad\tduplicate\n");
 }
 
-TEST(CheckTest, NothingChosenKeepsEveryLine) {
+// With nothing chosen a caller keeps the list as built; ExportList itself
+// would still leave out the empty line.
+TEST(CheckTest, NothingChosenLeavesOutOnlyEmptyKeywords) {
   constexpr std::string_view kList =
       "a\r\n\r\na\r\n\"b\"\r\n["
       "c]";
   ExportResult result;
   EXPECT_FALSE(ChangesTheList({}));
-  EXPECT_EQ(Export(kList, {}, &result), kList);
-  EXPECT_EQ(result.written, 5u);
-  EXPECT_EQ(result.DroppedTotal(), 0u);
+  EXPECT_EQ(Export(kList, {}, &result), "a\r\na\r\n\"b\"\r\n[c]");
+  EXPECT_EQ(result.written, 4u);
+  EXPECT_EQ(result.DroppedTotal(), 1u);
+  EXPECT_EQ(result.DroppedCount(DropReason::Empty), 1u);
 }
 
 // An export that might not fit its budget stops before writing a byte; one

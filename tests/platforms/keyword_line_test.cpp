@@ -55,6 +55,38 @@ TEST(ParseKeywordLineTest, ReadsTheListsNotation) {
   }
 }
 
+struct ListLineCase {
+  std::string_view line;
+  std::string_view text;
+  MatchType matchType = MatchType::Broad;
+  bool negative = false;
+};
+
+TEST(ParseListLineTest, LeadingMinusMakesANegative) {
+  const ListLineCase cases[] = {
+      {.line = "-free", .text = "free", .negative = true},
+      {.line = "-\"free trial\"",
+       .text = "free trial",
+       .matchType = MatchType::Phrase,
+       .negative = true},
+      {.line = " -[free] ", .text = "free", .matchType = MatchType::Exact, .negative = true},
+      {.line = "- free", .text = "free", .negative = true},
+      {.line = "-", .text = "", .negative = true},
+      {.line = "--a", .text = "-a", .negative = true},
+      // a minus inside the text or the notation is the text's own
+      {.line = "wi-fi", .text = "wi-fi"},
+      {.line = "\"-a\"", .text = "-a", .matchType = MatchType::Phrase},
+      {.line = "[-a]", .text = "-a", .matchType = MatchType::Exact},
+  };
+  for (const ListLineCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    const ListLine line = ParseListLine(c.line);
+    EXPECT_EQ(line.keyword.text, c.text);
+    EXPECT_EQ(line.keyword.matchType, c.matchType);
+    EXPECT_EQ(line.negative, c.negative);
+  }
+}
+
 struct SplitCase {
   std::string_view list;
   std::vector<std::string_view> lines;

@@ -1,0 +1,77 @@
+#include "platforms/campaign_limits.h"
+
+#include <cstdio>
+
+#include "platforms/keyword_rules.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+// C0, DEL and, in UTF-8, the C1 controls U+0080..U+009F (lead byte C2).
+bool HasControlCharacter(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
+std::string Shown(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::optional<NameProblem> CheckName(NameKind kind, std::string_view name, Platform platform) {
+  const PlatformRules& rules = RulesOf(platform);
+  const std::size_t limit =
+      kind == NameKind::Campaign ? rules.maxCampaignNameCharacters : rules.maxAdGroupNameCharacters;
+  if (HasControlCharacter(name)) {
+    return NameProblem{
+        .kind = kind, .name = std::string(name), .limit = limit, .controlCharacter = true};
+  }
+  if (CountCharacters(name) > limit) {
+    return NameProblem{.kind = kind, .name = std::string(name), .limit = limit};
+  }
+  return std::nullopt;
+}
+
+std::string NameProblemText(const NameProblem& problem, Platform platform) {
+  std::string text = problem.kind == NameKind::Campaign ? "campaign name '" : "ad group name '";
+  text.append(Shown(problem.name)).append("' ");
+  if (problem.controlCharacter) {
+    text.append("has a control character, which ")
+        .append(RulesOf(platform).name)
+        .append(" does not accept");
+  } else {
+    text.append("is longer than the ")
+        .append(std::to_string(problem.limit))
+        .append(" characters ")
+        .append(RulesOf(platform).name)
+        .append(" accepts");
+  }
+  return text;
+}
+
+}  // namespace tamberlo::platforms

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the ad platforms allow of a campaign beside its keywords' texts: the
+// names, the size of an ad group and of a Microsoft Advertising bulk file.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platforms/platform_rules.h"
+
+namespace tamberlo::platforms {
+
+// Positive keywords in one ad group, on both platforms:
+// - Google Ads Help, "About your Google Ads account limits": 20,000 ad group
+//   targeting items (keywords among them) per ad group.
+// - Microsoft Advertising, "Entity Limits" (guides/entity-hierarchy-limits),
+//   Keywords: "Each ad group can contain 20,000 keywords."
+inline constexpr std::size_t kKeywordsPerAdGroup = 20'000;
+
+// Microsoft Advertising, "Bulk Download and Upload" (guides/bulk-download-
+// upload), Bulk Upload: "The file size limit for upload in production is
+// 100MB and up to 4 million rows." The rows count the header and the Format
+// Version record; 100MB is read as 100,000,000 bytes, the smaller reading.
+inline constexpr std::size_t kBulkFileRows = 4'000'000;
+inline constexpr std::size_t kBulkFileBytes = 100'000'000;
+
+// Names: the longest campaign and ad group names are in each platform's
+// rules table (platforms/platform_rules.h, with their sources). Both platforms
+// refuse control characters in names (the Google Ads API: no NUL, LF or CR);
+// a tab or line break in a name is never what the user meant, so any C0 or C1
+// control character is refused.
+
+enum class NameKind { Campaign, AdGroup };
+
+// A campaign or ad group name the platform would refuse.
+struct NameProblem {
+  NameKind kind = NameKind::Campaign;
+  std::string name;
+  std::size_t limit = 0;          // the platform's longest name of this kind
+  bool controlCharacter = false;  // else: too long
+};
+
+// The problem with `name` as a name of that kind on `platform`, if any.
+//   (AdGroup, 257 times "a", MicrosoftAdvertising)  ->  too long, limit 256
+//   (Campaign, "Hotels\tUS", GoogleAds)             ->  control character
+std::optional<NameProblem> CheckName(NameKind kind, std::string_view name, Platform platform);
+
+// For a message; control characters shown as \t, \n, \r or \xNN.
+//   {AdGroup, "Boston\n", 256, control}, MicrosoftAdvertising
+//       ->  "ad group name 'Boston\n' has a control character, which Microsoft
+//            Advertising does not accept"
+std::string NameProblemText(const NameProblem& problem, Platform platform);
+
+}  // namespace tamberlo::platforms
