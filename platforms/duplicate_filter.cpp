@@ -1,8 +1,13 @@
 #include "platforms/duplicate_filter.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
+#include <new>
+#include <utility>
 
 #include "platforms/duplicate_key.h"
 
@@ -26,11 +31,58 @@ std::size_t TableSizeFor(std::size_t lines) {
   return std::bit_ceil(std::max<std::size_t>(16, lines + lines / 2 + 1));
 }
 
+// Transparent huge pages come in 2 MB, aligned; a table that size or larger
+// is mapped on that boundary so that all of it can have them.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 }  // namespace
+
+// Fresh anonymous pages are zero and are only backed once touched, so a
+// table that is never filled costs little.
+DuplicateFilter::Slots::Slots(std::size_t count) : count_(count) {
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  const bool huge = bytes >= kHugePage;
+  mappedBytes_ = huge ? bytes + kHugePage : bytes;
+  void* mapped =
+      mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto* start = static_cast<char*>(mapped);
+  if (huge) {
+    // Give back the unaligned head and the tail beyond the table.
+    const std::size_t head =
+        (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+    if (head != 0) munmap(start, head);
+    const std::size_t tail = mappedBytes_ - head - bytes;
+    if (tail != 0) munmap(start + head + bytes, tail);
+    start += head;
+    mappedBytes_ = bytes;
+    madvise(start, bytes, MADV_HUGEPAGE);  // a hint: without it, 4 KB pages
+  }
+  data_ = reinterpret_cast<std::uint64_t*>(start);
+}
+
+DuplicateFilter::Slots::~Slots() {
+  if (data_ != nullptr) munmap(data_, mappedBytes_);
+}
+
+DuplicateFilter::Slots::Slots(Slots&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      count_(std::exchange(other.count_, 0)),
+      mappedBytes_(std::exchange(other.mappedBytes_, 0)) {}
+
+DuplicateFilter::Slots& DuplicateFilter::Slots::operator=(Slots&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) munmap(data_, mappedBytes_);
+    data_ = std::exchange(other.data_, nullptr);
+    count_ = std::exchange(other.count_, 0);
+    mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+  }
+  return *this;
+}
 
 DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLines,
                                  std::optional<Platform> platform)
-    : list_(list), platform_(platform), slots_(TableSizeFor(expectedLines), 0) {}
+    : list_(list), platform_(platform), slots_(TableSizeFor(expectedLines)) {}
 
 std::size_t DuplicateFilter::HashOfKeyword(Keyword keyword) {
   DuplicateKey(keyword.text, platform_, key_);
@@ -84,10 +136,11 @@ bool DuplicateFilter::IsFirst(std::string_view line, std::size_t hash) {
 }
 
 void DuplicateFilter::Grow() {
-  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
-  old.swap(slots_);
+  Slots old(slots_.size() * 2);
+  std::swap(old, slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint64_t slot : old) {
+  for (std::size_t from = 0; from < old.size(); ++from) {
+    const std::uint64_t slot = old[from];
     if (slot == 0) continue;
     std::size_t at = HashOfKeyword(KeywordAt(slot)) & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platforms/keyword_line.h"
 #include "platforms/platform_rules.h"
@@ -22,7 +21,9 @@ namespace tamberlo::platforms {
 //
 // It remembers a keyword by where its line starts in the list, in a table of
 // 8-byte slots at most two thirds full (8 to 16 bytes a line), so the list
-// must outlive the filter and stay unchanged.
+// must outlive the filter and stay unchanged. The table asks for 2 MB pages
+// where the system gives them: its probes go anywhere in it, and with 4 KB
+// pages nearly every one also misses the address translation cache.
 class DuplicateFilter {
  public:
   // `expectedLines` sizes the table so that it need not grow.
@@ -49,7 +50,25 @@ class DuplicateFilter {
 
   std::string_view list_;
   std::optional<Platform> platform_;
-  std::vector<std::uint64_t> slots_;  // 0 empty, else (line offset + 1) << 16 | tag
+  // Zero-filled slots in pages of their own.
+  class Slots {
+   public:
+    explicit Slots(std::size_t count);
+    ~Slots();
+    Slots(Slots&& other) noexcept;
+    Slots& operator=(Slots&& other) noexcept;
+
+    std::uint64_t& operator[](std::size_t at) { return data_[at]; }
+    const std::uint64_t& operator[](std::size_t at) const { return data_[at]; }
+    std::size_t size() const { return count_; }
+
+   private:
+    std::uint64_t* data_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t mappedBytes_ = 0;
+  };
+
+  Slots slots_;  // 0 empty, else (line offset + 1) << 16 | tag
   std::size_t used_ = 0;
   std::string key_;  // scratch for keys
   std::string storedKey_;

@@ -33,16 +33,52 @@ ByteClasses ClassesOf(const PlatformRules& rules) {
   return classes;
 }
 
-const ByteClasses& ByteClassesOf(Platform platform) {
-  static const ByteClasses google = ClassesOf(RulesOf(Platform::GoogleAds));
-  static const ByteClasses microsoft = ClassesOf(RulesOf(Platform::MicrosoftAdvertising));
-  return platform == Platform::MicrosoftAdvertising ? microsoft : google;
-}
-
 bool IsWordSeparator(char32_t c, const PlatformRules& rules) {
   return rules.wordSeparators.empty() ? IsWhiteSpace(c)
                                       : rules.wordSeparators.find(c) != std::u32string_view::npos;
 }
+
+// The same, as bit flags for one pass over an ASCII text.
+enum ByteFlag : unsigned char {
+  kRefused = 1,
+  kNotListed = 2,
+  kNonAscii = 4,
+  kSeparator = 8,
+  kPlus = 16,
+};
+using ByteFlags = std::array<unsigned char, 256>;
+
+ByteFlags FlagsOf(const PlatformRules& rules, const ByteClasses& classes) {
+  ByteFlags flags{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    unsigned char f = 0;
+    if (classes[byte] == ByteClass::Refused) f |= kRefused;
+    if (classes[byte] == ByteClass::NotListed) f |= kNotListed;
+    if (classes[byte] == ByteClass::NonAscii) f |= kNonAscii;
+    if (byte < 0x80 && IsWordSeparator(static_cast<char32_t>(byte), rules)) f |= kSeparator;
+    if (byte == '+') f |= kPlus;
+    flags[byte] = f;
+  }
+  return flags;
+}
+
+struct PlatformTables {
+  ByteClasses classes;
+  ByteFlags flags;
+};
+
+PlatformTables TablesFor(Platform platform) {
+  const ByteClasses classes = ClassesOf(RulesOf(platform));
+  return {classes, FlagsOf(RulesOf(platform), classes)};
+}
+
+const PlatformTables& TablesOf(Platform platform) {
+  static const PlatformTables google = TablesFor(Platform::GoogleAds);
+  static const PlatformTables microsoft = TablesFor(Platform::MicrosoftAdvertising);
+  return platform == Platform::MicrosoftAdvertising ? microsoft : google;
+}
+
+const ByteClasses& ByteClassesOf(Platform platform) { return TablesOf(platform).classes; }
 
 bool IsBlank(std::string_view text, const PlatformRules& rules) {
   while (!text.empty()) {
@@ -52,6 +88,22 @@ bool IsBlank(std::string_view text, const PlatformRules& rules) {
     text.remove_prefix(length);
   }
   return true;
+}
+
+// Every byte's flags, or-ed (`any`) and and-ed (`all`).
+struct FlagsFound {
+  unsigned char any = 0;
+  unsigned char all = 0xFF;
+};
+
+FlagsFound FlagsIn(std::string_view text, const ByteFlags& flags) {
+  FlagsFound found;
+  for (const char c : text) {
+    const unsigned char f = flags[static_cast<unsigned char>(c)];
+    found.any |= f;
+    found.all &= f;
+  }
+  return found;
 }
 
 // No text has more characters than bytes, so most texts are settled by size.
@@ -64,14 +116,14 @@ bool IsTooLong(std::string_view text, std::size_t maxCharacters) {
 // counting those bytes.
 bool HasTooManyWords(std::string_view text, Platform platform, std::size_t maxWords) {
   if (maxWords == 0) return false;
-  const auto mayStartSeparator = [](char c) {
+  std::size_t candidates = 0;
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte == ' ' || byte >= 0x80 || (byte >= 0x09 && byte <= 0x0D);
-  };
-  if (static_cast<std::size_t>(std::count_if(text.begin(), text.end(), mayStartSeparator)) <
-      maxWords) {
-    return false;
+    // branch-free, so that the loop is vectorized
+    candidates += static_cast<std::size_t>((byte == ' ') | (byte >= 0x80) |
+                                           (static_cast<unsigned char>(byte - 0x09) < 5));
   }
+  if (candidates < maxWords) return false;
   return CountWords(text, platform) > maxWords;
 }
 
@@ -124,6 +176,26 @@ bool HasBroadMatchModifier(std::string_view text, const PlatformRules& rules) {
   return false;
 }
 
+// An ASCII text has as many characters as bytes, and a word starts at most
+// after each separator; its words are counted only when that could be too
+// many.
+KeywordProblem CheckAscii(std::string_view text, FlagsFound found, Platform platform) {
+  const PlatformRules& rules = RulesOf(platform);
+  const unsigned char flags = found.any;
+  if ((found.all & kSeparator) != 0) return KeywordProblem::Empty;  // also for ""
+  if (text.size() > rules.maxKeywordCharacters) return KeywordProblem::TooLong;
+  if ((flags & kSeparator) != 0 && HasTooManyWords(text, platform, rules.maxKeywordWords)) {
+    return KeywordProblem::TooManyWords;
+  }
+  if ((flags & kRefused) != 0) return KeywordProblem::CharacterNotAccepted;
+  if ((flags & kNotListed) != 0) return KeywordProblem::CharacterMayNotBeAccepted;
+  if ((flags & kPlus) != 0 && rules.refusesBroadMatchModifier &&
+      HasBroadMatchModifier(text, rules)) {
+    return KeywordProblem::BroadMatchModifier;
+  }
+  return KeywordProblem::None;
+}
+
 }  // namespace
 
 std::size_t CountCharacters(std::string_view text) {
@@ -153,6 +225,8 @@ std::size_t CountWords(std::string_view text, Platform platform) {
 
 KeywordProblem CheckKeyword(std::string_view text, Platform platform) {
   const PlatformRules& rules = RulesOf(platform);
+  const FlagsFound flags = FlagsIn(text, TablesOf(platform).flags);
+  if ((flags.any & kNonAscii) == 0) return CheckAscii(text, flags, platform);
   if (IsBlank(text, rules)) return KeywordProblem::Empty;
   if (IsTooLong(text, rules.maxKeywordCharacters)) return KeywordProblem::TooLong;
   if (HasTooManyWords(text, platform, rules.maxKeywordWords)) return KeywordProblem::TooManyWords;

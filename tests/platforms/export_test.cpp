@@ -95,16 +95,20 @@ TEST(RemoveDuplicatesTest, ByTheTargetPlatformsRules) {
   }
 }
 
-TEST(RemoveDuplicatesTest, TableGrowsPastItsFirstSize) {
+TEST(RemoveDuplicatesTest, TableGrowsPastItsFirstSizeOrStartsLarge) {
   std::string list;
   for (int i = 0; i < 5000; ++i) list.append("k").append(std::to_string(i)).append("\n");
   for (int i = 4999; i >= 0; --i) list.append("K").append(std::to_string(i)).append("\n");
-  DuplicateFilter filter(list, 1);
-  std::size_t first = 0;
-  ForEachLine(list, [&](std::string_view line) {
-    if (filter.IsFirst(line)) ++first;
-  });
-  EXPECT_EQ(first, 5000u);
+  // Sized for one line it grows; sized for many its table takes 2 MB pages.
+  for (const std::size_t expected : {std::size_t{1}, std::size_t{400'000}}) {
+    SCOPED_TRACE(expected);
+    DuplicateFilter filter(list, expected);
+    std::size_t first = 0;
+    ForEachLine(list, [&](std::string_view line) {
+      if (filter.IsFirst(line)) ++first;
+    });
+    EXPECT_EQ(first, 5000u);
+  }
 }
 
 constexpr std::string_view kMicrosoftHeader =
