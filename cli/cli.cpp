@@ -85,6 +85,10 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   if (!affix) return false;
   std::optional<std::string> substitutions = ReadInputText(options.substitutionsFile, in, err);
   if (!substitutions) return false;
+  std::optional<std::string> negatives = ReadInputText(options.negativesFile, in, err);
+  if (!negatives) return false;
+  options.campaignNegativesText = std::move(*negatives);
+  options.exportOptions.campaignNegatives = options.campaignNegativesText;
   request.keywordsText = std::move(*keywords);
   request.affixText = std::move(*affix);
   request.substitutionsText = std::move(*substitutions);

@@ -27,7 +27,8 @@ const std::string_view kUsage =
                     [--format text|google-ads-editor|microsoft-ads]
                     [--campaign NAME] [--ad-group NAME]
                     [--check google|microsoft] [--dedupe] [--negative]
-                    [--status paused|enabled] [--rejected FILE]
+                    [--status paused|enabled] [--negatives FILE]
+                    [--rejected FILE]
        tamberlo-cli --help | --version
 
 Builds a keyword list for search-engine advertising from seed keywords, the
@@ -77,6 +78,8 @@ same list the Tamberlo dialog puts on the clipboard.
                         broad negatives, so they are written as phrase for it
   --status STATUS       what a CSV format creates is paused (the default) or
                         enabled
+  --negatives FILE      negative keywords of the whole campaign, one a line in
+                        the list's notation (kw, "kw", [kw]), for a CSV format
   --rejected FILE       write every keyword left out, with the reason, to FILE
                         (tab-separated)
   --help                show this help and exit
@@ -113,6 +116,7 @@ enum OptionId : int {
   kOptDedupe,
   kOptNegative,
   kOptStatus,
+  kOptNegatives,
   kOptRejected,
   kOptHelp,
   kOptVersion,
@@ -138,6 +142,7 @@ constexpr option kLongOptions[] = {
     {"dedupe", no_argument, nullptr, kOptDedupe},
     {"negative", no_argument, nullptr, kOptNegative},
     {"status", required_argument, nullptr, kOptStatus},
+    {"negatives", required_argument, nullptr, kOptNegatives},
     {"rejected", required_argument, nullptr, kOptRejected},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
@@ -240,6 +245,9 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
       }
       ReportUsageError("invalid --status " + Quoted(value) + " (use paused or enabled)", err);
       return false;
+    case kOptNegatives:
+      options.negativesFile = value;
+      return true;
     default:
       options.rejectedFile = value;
       return true;
@@ -318,6 +326,7 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptDedupe:
     case kOptNegative:
     case kOptStatus:
+    case kOptNegatives:
     case kOptRejected:
       return ApplyPlatformOption(id, value, options, err);
     default:
@@ -384,6 +393,10 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("a campaign or ad group name must not be empty", err);
     return false;
   }
+  if (!platform && options.negativesFile) {
+    ReportUsageError("--negatives is for --format google-ads-editor or microsoft-ads", err);
+    return false;
+  }
   if (!platform && options.statusGiven) {
     ReportUsageError("--status is for --format google-ads-editor or microsoft-ads", err);
     return false;
@@ -424,12 +437,17 @@ bool CheckOptions(Options& options, std::ostream& err) {
   const int stdinReaders = static_cast<int>(ReadsStandardInput(options.keywordsFile)) +
                            static_cast<int>(ReadsStandardInput(options.affixFile)) +
                            static_cast<int>(ReadsStandardInput(options.substitutionsFile));
+  if (stdinReaders > 0 && ReadsStandardInput(options.negativesFile)) {
+    ReportUsageError("--negatives cannot read \"-\" when another option does", err);
+    return false;
+  }
   if (stdinReaders > 1) {
     ReportUsageError("only one of --keywords, --affix and --substitutions can read \"-\"", err);
     return false;
   }
-  for (const auto* file : {&options.keywordsFile, &options.affixFile, &options.substitutionsFile,
-                           &options.dataDir, &options.outputFile, &options.rejectedFile}) {
+  for (const auto* file :
+       {&options.keywordsFile, &options.affixFile, &options.substitutionsFile, &options.dataDir,
+        &options.outputFile, &options.rejectedFile, &options.negativesFile}) {
     if (*file && (*file)->empty()) {
       ReportUsageError("a file or directory name must not be empty", err);
       return false;

@@ -37,6 +37,10 @@ struct Options {
   std::optional<std::string> adGroup;
   std::optional<std::string> rejectedFile;
   bool statusGiven = false;
+  // --negatives: the campaign negatives, read with the other inputs;
+  // exportOptions.campaignNegatives views this text.
+  std::optional<std::string> negativesFile;
+  std::string campaignNegativesText;
 };
 
 enum class Action { kBuild, kHelp, kVersion, kUsageError };

@@ -90,7 +90,11 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
   const std::size_t parents = (parts + files) * (names + kMicrosoftRow);
   const std::size_t row =
       options.format == ExportFormat::GoogleAdsEditor ? kGoogleRow : kMicrosoftRow;
-  return list.size() + quotes + kHeaders * files + parents + lines * (names + row);
+  const std::size_t campaignNegatives =
+      (options.campaignNegatives.size() + CountLines(options.campaignNegatives)) * 2 +
+      CountLines(options.campaignNegatives) * (names + kMicrosoftRow);
+  return list.size() + quotes + kHeaders * files + parents + lines * (names + row) +
+         campaignNegatives;
 }
 
 // What an export holds beside the list and its output at most: the
@@ -141,6 +145,7 @@ class Exporter {
   void Begin() {
     fileStart_ = out_.size();
     AppendFileHeader();
+    WriteCampaignNegatives();
     if (rejected_ != nullptr) rejected_->append("Keyword\tMatch Type\tReason\n");
   }
 
@@ -188,6 +193,28 @@ class Exporter {
       AppendMicrosoftBulkHeader(out_, options_.lineEnd);
       fileRows_ = 2;
     }
+  }
+
+  void WriteCampaignNegatives() {
+    if (!PlatformOf(options_.format)) return;
+    std::string campaignField;
+    AppendCsvField(campaignField, options_.campaign);
+    ForEachLine(options_.campaignNegatives, [&](std::string_view text) {
+      Keyword keyword = ParseListLine(text).keyword;
+      if (keyword.text.empty()) return;
+      if (options_.format == ExportFormat::GoogleAdsEditor) {
+        AppendGoogleCampaignNegativeRow(out_, campaignField, keyword, options_.lineEnd);
+      } else {
+        if (keyword.matchType == MatchType::Broad) {
+          keyword.matchType = MatchType::Phrase;
+          ++result_.broadNegativesAsPhrase;
+        }
+        record_.clear();
+        AppendMicrosoftCampaignNegativeRecord(record_, campaignField, keyword, options_.lineEnd);
+        AppendMicrosoftRecord(/*inAdGroup=*/false);
+      }
+      ++result_.campaignNegativesWritten;
+    });
   }
 
   void Decide(Pending pending) {
@@ -254,33 +281,33 @@ class Exporter {
     if (!adGroup_.recordWritten) {
       record_.clear();
       AppendMicrosoftAdGroupRecord(record_, adGroup_.nameFields, options_.status, options_.lineEnd);
-      AppendMicrosoftRecord(/*isParent=*/true);
+      AppendMicrosoftRecord(/*inAdGroup=*/false);
       adGroup_.recordWritten = true;
     }
     record_.clear();
     AppendMicrosoftBulkRow(record_, adGroup_.nameFields, line.keyword, line.negative,
                            options_.status, options_.lineEnd);
-    AppendMicrosoftRecord(/*isParent=*/false);
+    AppendMicrosoftRecord(/*inAdGroup=*/true);
   }
 
   // Appends record_, first starting the next file when it would take this
-  // one over a bulk file's limits: that file begins with the headers and the
-  // Ad Group record its keywords need.
-  void AppendMicrosoftRecord(bool isParent) {
+  // one over a bulk file's limits: that file begins with the headers and, for
+  // a record in an ad group, the Ad Group record it needs.
+  void AppendMicrosoftRecord(bool inAdGroup) {
     const std::size_t fileBytes = out_.size() - fileStart_;
     if (fileRows_ + 1 > options_.limits.bulkFileRows ||
         fileBytes + record_.size() > options_.limits.bulkFileBytes) {
-      StartNextFile(isParent);
+      StartNextFile(inAdGroup);
     }
     out_.append(record_);
     ++fileRows_;
   }
 
-  void StartNextFile(bool recordIsParent) {
+  void StartNextFile(bool inAdGroup) {
     fileStart_ = out_.size();
     result_.fileStarts.push_back(fileStart_);
     AppendFileHeader();
-    if (!recordIsParent) {
+    if (inAdGroup) {
       AppendMicrosoftAdGroupRecord(out_, adGroup_.nameFields, options_.status, options_.lineEnd);
       ++fileRows_;
     }

@@ -36,6 +36,9 @@ struct ExportOptions {
   bool removeDuplicates = false;
   bool negative = false;  // every keyword as a negative of its match type
   CreatedStatus status = CreatedStatus::Paused;
+  // Negatives of the whole campaign, one a line in the list's notation (a
+  // leading "-" may be there or not); editor formats only.
+  std::string_view campaignNegatives{};
   std::string_view lineEnd = "\r\n";
   // Bytes the export may take beside the list, 0 for no limit. An export that
   // might not fit throws std::bad_alloc before anything is written, as the
@@ -66,6 +69,7 @@ std::string_view DropReasonText(DropReason reason);
 
 struct ExportResult {
   std::size_t written = 0;
+  std::size_t campaignNegativesWritten = 0;
   std::array<std::size_t, kDropReasonCount> dropped{};  // by DropReason
   // Microsoft Advertising takes no broad negatives; they are written as phrase.
   std::size_t broadNegativesAsPhrase = 0;
@@ -89,7 +93,8 @@ struct ExportResult {
 // written. For Microsoft Advertising (its bulk file, or a keyword list
 // checked against it) a broad negative becomes a phrase negative. An ad group
 // is split in list order at the keyword limit into "Name", "Name (2)", ...
-// With `rejected`, every keyword left out gets a line "text TAB match type TAB
+// Campaign negatives come first, right after the headers (empty ones are
+// skipped). With `rejected`, every keyword left out gets a line "text TAB match type TAB
 // reason" there, after a header line, LF-terminated.
 //   "a\r\nA\r\n[a]", removeDuplicates  ->  out "a\r\n[a]", written 2, 1 duplicate
 //   "a\r\n-\"b\"", GoogleAdsEditor, campaign "C", ad group "G"

@@ -85,6 +85,14 @@ void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Key
   out.append(lineEnd);
 }
 
+void AppendGoogleCampaignNegativeRow(std::string& out, std::string_view campaignField,
+                                     Keyword keyword, std::string_view lineEnd) {
+  out.append(campaignField).append(",,");
+  AppendCsvField(out, keyword.text);
+  out.append(",Campaign ").append(GoogleCriterionType(keyword.matchType, true)).append(",");
+  out.append(lineEnd);
+}
+
 void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd) {
   out.append(kByteOrderMark)
       .append(
@@ -109,6 +117,14 @@ void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keywo
     out.append("Keyword,").append(MicrosoftStatus(status)).append(",,,");
   }
   out.append(nameFields).append(",,,");
+  AppendCsvField(out, keyword.text);
+  out.push_back(',');
+  out.append(MatchTypeName(keyword.matchType)).append(",,").append(lineEnd);
+}
+
+void AppendMicrosoftCampaignNegativeRecord(std::string& out, std::string_view campaignField,
+                                           Keyword keyword, std::string_view lineEnd) {
+  out.append("Campaign Negative Keyword,Active,,,").append(campaignField).append(",,,,");
   AppendCsvField(out, keyword.text);
   out.push_back(',');
   out.append(MatchTypeName(keyword.matchType)).append(",,").append(lineEnd);

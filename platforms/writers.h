@@ -42,9 +42,14 @@ enum class CreatedStatus { Paused, Enabled };
 //   Campaign,Ad group,Keyword,Criterion Type,Status
 //   Hotels,Boston,cheap hotels,Phrase,Paused
 //   Hotels,Boston,free,Negative Broad,
+// A campaign negative has the campaign alone (`campaignField`, one CSV field)
+// and no ad group:
+//   Hotels,,jobs,Campaign Negative Broad,
 void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd);
 void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
                               bool negative, CreatedStatus status, std::string_view lineEnd);
+void AppendGoogleCampaignNegativeRow(std::string& out, std::string_view campaignField,
+                                     Keyword keyword, std::string_view lineEnd);
 
 // Microsoft Advertising bulk file: a byte order mark (the platform needs it to
 // read UTF-8), the header, the Format Version record, then for each ad group
@@ -60,5 +65,9 @@ void AppendMicrosoftAdGroupRecord(std::string& out, std::string_view nameFields,
                                   CreatedStatus status, std::string_view lineEnd);
 void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
                             bool negative, CreatedStatus status, std::string_view lineEnd);
+// A negative of the whole campaign, phrase or exact:
+//   Campaign Negative Keyword,Active,,,Hotels,,,,jobs,Phrase,,
+void AppendMicrosoftCampaignNegativeRecord(std::string& out, std::string_view campaignField,
+                                           Keyword keyword, std::string_view lineEnd);
 
 }  // namespace tamberlo::platforms

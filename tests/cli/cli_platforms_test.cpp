@@ -174,6 +174,13 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
        .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "Boston\tMA"},
        .err = "ad group name 'Boston\\tMA' has a control character, which Google Ads does not "
               "accept"},
+      {.name = "--negatives for the list",
+       .args = {"--negatives", "{dir}/k.txt"},
+       .err = "--negatives is for --format google-ads-editor or microsoft-ads"},
+      {.name = "--negatives and --keywords both from standard input",
+       .args = {"--keywords", "-", "--negatives", "-", "--format", "google-ads-editor",
+                "--campaign", "C", "--ad-group", "G"},
+       .err = "--negatives cannot read \"-\" when another option does"},
       {.name = "--campaign without a value",
        .args = {"--campaign"},
        .err = "option '--campaign' needs a value"},
@@ -216,6 +223,23 @@ TEST(CliPlatforms, ListIsNotWrittenWhenTheRejectedFileCannotBe) {
   EXPECT_NE(result.err.find("cannot write " + dir.File("missing/r.tsv")), std::string::npos)
       << result.err;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
+}
+
+TEST(CliPlatforms, CampaignNegativesFromAFile) {
+  TempDir dir;
+  dir.Write("n.txt", "\xEF\xBB\xBFjobs\r\n[free]\r\n");
+  const CliResult result =
+      RunOnKeywords(dir, {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G",
+                          "--negatives", "{dir}/n.txt", "--check", "microsoft"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kMicrosoftHeader +
+                            "Campaign Negative Keyword,Active,,,C,,,,jobs,Phrase,,\r\n"
+                            "Campaign Negative Keyword,Active,,,C,,,,free,Exact,,\r\n"
+                            "Ad Group,Paused,,,C,G,,,,,,\r\n"
+                            "Keyword,Paused,,,C,G,,,Hotel,Broad,,\r\n"
+                            "Keyword,Paused,,,C,G,,,hotel,Broad,,\r\n"
+                            "Keyword,Paused,,,C,G,,,\"cheap, hotel\",Broad,,\r\n");
+  EXPECT_EQ(result.err, "tamberlo-cli: 1 broad negative written as phrase\n");
 }
 
 // What --negative writes, read back for an editor file, is negatives of the

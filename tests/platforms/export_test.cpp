@@ -238,6 +238,40 @@ TEST(EmptyKeywordsTest, NeverWrittenWhateverTheOptions) {
   for (const FormatCase& c : cases) ExpectExports(c);
 }
 
+// Negatives of the whole campaign, first, in the list's notation with or
+// without the "-"; Microsoft Advertising's broad ones as phrase.
+TEST(CampaignNegativesTest, WrittenForTheCampaignBeforeTheAdGroups) {
+  constexpr std::string_view kNegatives = "jobs\r\n-\"free\"\r\n\r\n[cheap, nasty]";
+  ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
+  google.campaignNegatives = kNegatives;
+  ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
+  microsoft.campaignNegatives = kNegatives;
+  ExportOptions list;
+  list.removeDuplicates = true;
+  list.campaignNegatives = kNegatives;
+  const FormatCase cases[] = {
+      {.name = "Google Ads Editor",
+       .list = "a",
+       .options = google,
+       .out = std::string(kGoogleHeader) + "C,,jobs,Campaign Negative Broad,\r\n"
+                                           "C,,free,Campaign Negative Phrase,\r\n"
+                                           "C,,\"cheap, nasty\",Campaign Negative Exact,\r\n"
+                                           "C,G,a,Broad,Paused\r\n"},
+      {.name = "Microsoft Advertising",
+       .list = "a",
+       .options = microsoft,
+       .out = std::string(kMicrosoftHeader) +
+              "Campaign Negative Keyword,Active,,,C,,,,jobs,Phrase,,\r\n"
+              "Campaign Negative Keyword,Active,,,C,,,,free,Phrase,,\r\n"
+              "Campaign Negative Keyword,Active,,,C,,,,\"cheap, nasty\",Exact,,\r\n"
+              "Ad Group,Paused,,,C,G,,,,,,\r\n"
+              "Keyword,Paused,,,C,G,,,a,Broad,,\r\n",
+       .broadAsPhrase = 1},
+      {.name = "a keyword list has no campaign", .list = "a", .options = list, .out = "a"},
+  };
+  for (const FormatCase& c : cases) ExpectExports(c);
+}
+
 TEST(StatusTest, WhatTheFileCreatesIsPausedUnlessEnabled) {
   ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
   ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
