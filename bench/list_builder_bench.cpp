@@ -30,6 +30,7 @@
 #include "engine/input_parsing.h"
 #include "engine/list_builder.h"
 #include "engine/misspellings.h"
+#include "engine/testing/one_shot.h"
 #include "engine/typo_generator.h"
 #include "tests/reference/literal_misspellings.h"
 #include "tests/reference/literal_typos.h"

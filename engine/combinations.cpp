@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/messages.h"
 
 namespace tamberlo {
-
-using detail::Finder;
 
 namespace {
 
@@ -29,7 +28,20 @@ void ForEachBaseLine(std::span<const std::string_view> keywords,
   }
 }
 
-}  // namespace
+// Finds one pattern in texts in time linear in the text, whatever the two
+// hold; built once per pattern, which must outlive it.
+class Finder {
+ public:
+  explicit Finder(std::string_view pattern);
+  // The first match at or after `from`, or npos.
+  std::size_t Find(std::string_view text, std::size_t from) const;
+
+ private:
+  static constexpr std::size_t kShortPattern = 8;
+  std::size_t FindShort(std::string_view text, std::size_t from) const;
+  std::string_view pattern_;
+  std::vector<std::size_t> border_;
+};
 
 // A plain find compares the whole pattern at each place its first byte
 // occurs, which costs text x pattern on near misses (a pattern of 8,000 "a"
@@ -37,7 +49,7 @@ void ForEachBaseLine(std::span<const std::string_view> keywords,
 // place is bounded by their length. Longer ones use Knuth-Morris-Pratt, which
 // never reads a text byte twice, and skip with memchr to the next place the
 // pattern can start.
-detail::Finder::Finder(std::string_view pattern) : pattern_(pattern) {
+Finder::Finder(std::string_view pattern) : pattern_(pattern) {
   if (pattern_.size() <= kShortPattern) return;
   // border_[q]: the length of the longest proper border of pattern[0, q].
   border_.assign(pattern_.size(), 0);
@@ -49,7 +61,7 @@ detail::Finder::Finder(std::string_view pattern) : pattern_(pattern) {
   }
 }
 
-std::size_t detail::Finder::Find(std::string_view text, std::size_t from) const {
+std::size_t Finder::Find(std::string_view text, std::size_t from) const {
   if (pattern_.size() <= kShortPattern) return FindShort(text, from);
   std::size_t matched = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -67,7 +79,7 @@ std::size_t detail::Finder::Find(std::string_view text, std::size_t from) const 
 
 // Lines are short and matches may be dense, so a byte loop beats a library
 // call per place; its cost per place is bounded by the pattern's length.
-std::size_t detail::Finder::FindShort(std::string_view text, std::size_t from) const {
+std::size_t Finder::FindShort(std::string_view text, std::size_t from) const {
   const std::size_t size = pattern_.size();
   if (text.size() < size) return std::string_view::npos;
   const char first = pattern_[0];
@@ -79,8 +91,6 @@ std::size_t detail::Finder::FindShort(std::string_view text, std::size_t from) c
   }
   return std::string_view::npos;
 }
-
-namespace {
 
 std::size_t CountMatches(std::string_view text, const Finder& finder, std::size_t patternSize) {
   std::size_t count = 0;
@@ -204,20 +214,6 @@ void Combinations::AppendTo(std::string& out) const {
           AppendReplaced(candidate, finder, substitution.from, substitution.to, count, out);
         });
   }
-}
-
-std::optional<std::string> GenerateCombinations(std::span<const std::string_view> keywords,
-                                                std::span<const std::string_view> affixWords,
-                                                std::span<const Substitution> substitutions,
-                                                AffixMode mode, MessageSink& sink) {
-  if (!WithinPermutationLimit(keywords.size(), affixWords.size(), substitutions.size(), sink)) {
-    return std::nullopt;
-  }
-  const Combinations combinations(keywords, affixWords, substitutions, mode);
-  std::string working;
-  working.reserve(combinations.Size().bytes);
-  combinations.AppendTo(working);
-  return working;
 }
 
 }  // namespace tamberlo

@@ -20,45 +20,20 @@ namespace tamberlo {
 // affix slot although it emits both.
 inline constexpr std::size_t kMaxPermutations = 10'000;
 
-// The working list: every keyword, then (unless AppendOnly) each affix word
-// before each keyword, then (unless PrefixOnly) each keyword before each affix
-// word; then the same lines again rewritten by each substitution in turn, a
-// rewritten line kept only when it changed. Every line ends in CR LF; nothing
-// is de-duplicated. Returns nullopt, after showing why, when the permutation
-// limit is reached.
-//   {"hotel"}, {"cheap"}, {}, PrefixAndAppend
-//       ->  "hotel\r\ncheap hotel\r\nhotel cheap\r\n"
-std::optional<std::string> GenerateCombinations(std::span<const std::string_view> keywords,
-                                                std::span<const std::string_view> affixWords,
-                                                std::span<const Substitution> substitutions,
-                                                AffixMode mode, MessageSink& sink);
-
 // False, after showing why, when the three lists make kMaxPermutations or more.
 bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::size_t substitutions,
                             MessageSink& sink);
 
-namespace detail {
-
-// Finds one pattern in texts in time linear in the text, whatever the two
-// hold; built once per pattern, which must outlive it.
-class Finder {
- public:
-  explicit Finder(std::string_view pattern);
-  // The first match at or after `from`, or npos.
-  std::size_t Find(std::string_view text, std::size_t from) const;
-
- private:
-  static constexpr std::size_t kShortPattern = 8;
-  std::size_t FindShort(std::string_view text, std::size_t from) const;
-  std::string_view pattern_;
-  std::vector<std::size_t> border_;
-};
-
-}  // namespace detail
-
-// GenerateCombinations' list in two steps, so that a caller can size its
-// string exactly before the list is written into it. Every substitution's
-// matches are counted once, up front; the lists must outlive the object.
+// The working list: every keyword, then (unless AppendOnly) each affix word
+// before each keyword, then (unless PrefixOnly) each keyword before each affix
+// word; then the same lines again rewritten by each substitution in turn, a
+// rewritten line kept only when it changed. Every line ends in CR LF; nothing
+// is de-duplicated. Made in two steps, so that a caller can size its string
+// exactly before the list is written into it: every substitution's matches
+// are counted once, up front. The lists must outlive the object, and must be
+// within the permutation limit (WithinPermutationLimit).
+//   {"hotel"}, {"cheap"}, {}, PrefixAndAppend
+//       ->  Size() {33, 3}, AppendTo "hotel\r\ncheap hotel\r\nhotel cheap\r\n"
 class Combinations {
  public:
   Combinations(std::span<const std::string_view> keywords,

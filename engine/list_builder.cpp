@@ -17,15 +17,6 @@ namespace tamberlo {
 
 namespace {
 
-std::size_t CountLineEnds(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(kLineEnd); at != std::string_view::npos;
-       at = text.find(kLineEnd, at + kLineEnd.size())) {
-    ++count;
-  }
-  return count;
-}
-
 // The one reserve of a build: the plain list (working list and typo lines)
 // and both blocks decorated from it. With all typos the plain size is the
 // pass's upper bound (its exact size on a list of ASCII lines); untouched
@@ -156,16 +147,6 @@ BuildOutcome BuildList(const ListRequest& request, MessageSink& sink) {
   } catch (const std::bad_alloc&) {
   }
   return {};
-}
-
-std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool bracketed) {
-  const TextSize list{workingList.size(), CountLineEnds(workingList)};
-  std::string blocks;
-  blocks.reserve(workingList.size() + BlockCount(quoted, bracketed) * DecoratedBlockSize(list));
-  blocks.append(workingList);
-  AppendMatchTypes(list, quoted, bracketed, blocks);
-  blocks.erase(0, workingList.size());
-  return blocks;
 }
 
 }  // namespace tamberlo

@@ -55,10 +55,4 @@ struct BuildOutcome {
 // thread that called BuildList, before it returns.
 BuildOutcome BuildList(const ListRequest& request, MessageSink& sink);
 
-// The phrase-match block (each line in double quotes) followed by the
-// exact-match block (each line in square brackets), each empty when its flag
-// is off. `workingList` is lines each followed by CR LF.
-//   "a\r\nb c\r\n", quoted  ->  "\"a\"\r\n\"b c\"\r\n"
-std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool bracketed);
-
 }  // namespace tamberlo

@@ -190,14 +190,6 @@ void MisspellingPass::AppendTo(std::string& out) const {
   }
 }
 
-std::string ExpandMisspellings(std::string_view listText, std::string_view dictionary) {
-  const MisspellingPass pass(listText, dictionary);
-  std::string variants;
-  variants.reserve(pass.Size().bytes);
-  pass.AppendTo(variants);
-  return variants;
-}
-
 std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink) {
   std::string path(programDirectory);
   path.append(kMisspellingsFileName);
@@ -209,13 +201,6 @@ std::string ReadMisspellingsDictionary(std::string_view programDirectory, Messag
     return {};
   }
   return std::move(*file);
-}
-
-std::string MakeCommonTypos(std::string_view listText, std::string_view programDirectory,
-                            MessageSink& sink) {
-  const std::string dictionary = ReadMisspellingsDictionary(programDirectory, sink);
-  if (dictionary.empty()) return {};
-  return ExpandMisspellings(listText, dictionary);
 }
 
 }  // namespace tamberlo

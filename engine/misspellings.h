@@ -13,7 +13,7 @@
 
 namespace tamberlo {
 
-// The data file that MakeCommonTypos reads from the program directory.
+// The data file that ReadMisspellingsDictionary reads from the program directory.
 inline constexpr std::string_view kMisspellingsFileName = "Misspellings.text";
 
 // The pairs of a misspellings dictionary D ("title\r\nwrong->right\r\n...")
@@ -67,14 +67,11 @@ class MisspellingIndex {
 // The variants of every line of `listText` (its SplitLines): for each word,
 // left to right (only the space byte separates words), one line per
 // replacement with that word replaced and everything else kept, each followed
-// by CR LF. `dictionary` is D, already cut at its first NUL.
+// by CR LF. `dictionary` is D, already cut at its first NUL. Made in two
+// steps, so that a caller can size the text exactly before it is written into
+// the caller's own string. `listText` and `dictionary` must outlive the pass.
 //   "cheap accomodation london" with D "\r\naccomodation->accommodation\r\n"
-//       ->  "cheap accommodation london\r\n"
-std::string ExpandMisspellings(std::string_view listText, std::string_view dictionary);
-
-// ExpandMisspellings in two steps, so that a caller can size the text exactly
-// before it is written into the caller's own string. `listText` and
-// `dictionary` must outlive the pass.
+//       ->  AppendTo "cheap accommodation london\r\n"
 class MisspellingPass {
  public:
   MisspellingPass(std::string_view listText, std::string_view dictionary);
@@ -87,18 +84,10 @@ class MisspellingPass {
   MisspellingIndex index_;
 };
 
-// D as MakeCommonTypos uses it: programDirectory + "Misspellings.text" cut at
+// D as the common-typos pass uses it: programDirectory + "Misspellings.text" cut at
 // its first NUL. When the file cannot be read, or is not UTF-8 up to that
 // NUL, the reason is shown and the result is empty, as it is, silently, for
 // an empty file.
 std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink);
-
-// The variants of every line of `listText` found through the pairs of
-// programDirectory + "Misspellings.text", each followed by CR LF. The file is
-// read anew at every call; when it cannot be read "Unable to read file: <path>"
-// is shown and the result is empty. An empty file, or one starting with a NUL,
-// gives nothing silently.
-std::string MakeCommonTypos(std::string_view listText, std::string_view programDirectory,
-                            MessageSink& sink);
 
 }  // namespace tamberlo

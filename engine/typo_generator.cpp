@@ -228,27 +228,26 @@ class CountingOutput {
   TextSize size_;
 };
 
-}  // namespace
-
 // The output policy for every other line: each offer is written where the
 // line's entries go and kept through AddTypoCandidate, which checks the base,
 // the cap and the duplicate table.
 class TableOutput {
  public:
-  explicit TableOutput(TypoList& list) : list_(list) {}
+  TableOutput(TypoList& list, BlockWriter& writer, Utf8Chars chars)
+      : list_(list), writer_(writer), chars_(chars) {}
 
   bool full() const { return list_.full(); }
-  Utf8Chars chars() const { return Utf8Chars(list_.baseRow_, list_.charBounds_); }
+  const Utf8Chars& chars() const { return chars_; }
 
   template <typename... Pieces>
   void Offer(Pieces... pieces) {
     const std::size_t size = (pieces.size() + ...);
-    char* to = list_.writer_->Room(size);
+    char* to = writer_.Room(size);
     Concatenate(to, pieces...);
     AddTypoCandidate(list_, std::string_view(to, size - kLineEnd.size()), list_.base());
   }
   void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
-    char* to = list_.writer_->Room(row.size());
+    char* to = writer_.Room(row.size());
     std::memcpy(to, row.data(), row.size());
     to[at] = byte;
     AddTypoCandidate(list_, std::string_view(to, row.size() - kLineEnd.size()), list_.base());
@@ -256,9 +255,9 @@ class TableOutput {
 
  private:
   TypoList& list_;
+  BlockWriter& writer_;
+  Utf8Chars chars_;
 };
-
-namespace {
 
 // The four steps, written once for both output policies. No offer is made
 // that the list would certainly refuse: in a run of equal characters,
@@ -400,7 +399,7 @@ bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_vi
 
 void GenerateTypos(std::string_view line, TypoList& list) {
   list.StartLine(line);
-  TableOutput output(list);
+  TableOutput output(list, *list.writer_, Utf8Chars(list.baseRow_, list.charBounds_));
   AddAllTypos(output.chars(), output);
 }
 
@@ -461,14 +460,6 @@ TextSize AllTyposPass::AppendTo(std::string& out) const {
   writer.Finish();
   written.bytes = out.size() - start;
   return written;
-}
-
-std::string MakeAllTypos(std::string_view listText) {
-  const AllTyposPass pass(listText);
-  std::string result;
-  result.reserve(pass.Bound().bytes);
-  pass.AppendTo(result);
-  return result;
 }
 
 }  // namespace tamberlo

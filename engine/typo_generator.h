@@ -89,7 +89,7 @@ class TypoList {
   void NewGeneration();
 
   friend bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base);
-  friend class TableOutput;
+  friend void GenerateTypos(std::string_view line, TypoList& list);
 
   std::string ownText_;
   BlockWriter ownWriter_;
@@ -128,6 +128,7 @@ struct MatchTypeStreams {
 // The all-typos pass over a list text: every one-keystroke typo of every
 // line, each followed by CR LF, the lines' groups in order. Variants are
 // unique within one line's group only. `listText` must outlive the pass.
+//   "x\r\n-\r\n"  ->  AppendTo "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
 class AllTyposPass {
  public:
   explicit AllTyposPass(std::string_view listText);
@@ -155,9 +156,5 @@ class AllTyposPass {
   TextSize bound_;
   bool exact_ = false;
 };
-
-// The pass's text on its own.
-//   "x\r\n-\r\n"  ->  "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
-std::string MakeAllTypos(std::string_view listText);
 
 }  // namespace tamberlo

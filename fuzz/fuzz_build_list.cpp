@@ -19,6 +19,7 @@
 #include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "engine/misspellings.h"
+#include "engine/testing/one_shot.h"
 #include "engine/typo_generator.h"
 #include "engine/utf8.h"
 #include "fuzz/fuzz_support.h"

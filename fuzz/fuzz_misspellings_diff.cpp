@@ -11,6 +11,7 @@
 
 #include "engine/input_parsing.h"
 #include "engine/misspellings.h"
+#include "engine/testing/one_shot.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/reference/literal_misspellings.h"
 

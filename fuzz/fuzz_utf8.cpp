@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/input_parsing.h"
+#include "engine/testing/one_shot.h"
 #include "engine/typo_generator.h"
 #include "engine/utf8.h"
 #include "fuzz/fuzz_support.h"

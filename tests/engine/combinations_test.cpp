@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/testing/one_shot.h"
 #include "tests/engine/recording_sink.h"
 
 namespace tamberlo {

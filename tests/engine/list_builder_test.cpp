@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/testing/one_shot.h"
 #include "tests/engine/recording_sink.h"
 
 // AddressSanitizer and ThreadSanitizer map shadow memory far beyond any

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/testing/one_shot.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/reference/literal_misspellings.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/one_shot.h"
 #include "engine/utf8.h"
 #include "tests/reference/literal_typos.h"
 
