@@ -144,8 +144,9 @@ bool WriteFiles(const Options& options, std::string_view bytes,
   return true;
 }
 
-int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+// run, without its last word on what was thrown.
+int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                       std::ostream& err) {
   Options options;
   switch (ParseArguments(args, options, err)) {
     case Action::kHelp:
@@ -194,7 +195,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
   try {
-    return Run(args, in, out, err);
+    return ParseBuildAndWrite(args, in, out, err);
   } catch (const std::bad_alloc&) {
     // Out of memory outside the engine (a huge input, say) ends the same way
     // as inside it: the build is stopped and nothing is written.

@@ -352,7 +352,7 @@ void TypoList::StartLine(std::string_view line) {
   lineStart_ = writer_->used();
   entryEnds_.clear();
   NewGeneration();
-  LowerCaseForTypos(line, baseRow_);
+  LowerCaseCp1252Letters(line, baseRow_);
   baseRow_.append(kLineEnd);
   SplitChars(base(), charBounds_);
 }

@@ -104,7 +104,7 @@ std::size_t FindInvalidUtf8(std::string_view text) {
 // A byte scan is enough: C3 and C5 are lead bytes, never continuation bytes,
 // so wherever one is followed by a byte from 80 to BF it starts a well-formed
 // two-byte character, and every mapped pair has that form.
-void LowerCaseForTypos(std::string_view text, std::string& out) {
+void LowerCaseCp1252Letters(std::string_view text, std::string& out) {
   out.assign(text);
   const std::size_t size = out.size();
   for (std::size_t i = 0; i < size; ++i) {

@@ -32,12 +32,13 @@ void SplitChars(std::string_view text, std::vector<std::size_t>& bounds);
 //   "ok\xC3"  ->  2
 std::size_t FindInvalidUtf8(std::string_view text);
 
-// The lower-casing of a typo base: A-Z, the Latin-1 capitals U+00C0 to U+00DE
-// (but not U+00D7, the multiplication sign), and U+0152, U+0160, U+0178,
-// U+017D go to their small forms; everything else stays. Every mapped
+// Lower-cases the capital letters of Windows-1252, the letters a typo base is
+// lower-cased by: A-Z, the Latin-1 capitals U+00C0 to U+00DE (but not U+00D7,
+// the multiplication sign), and U+0152, U+0160, U+0178, U+017D go to their
+// small forms; everything else stays. Every mapped
 // character keeps its byte length, so the result is as long as `text`.
 // `out` is overwritten, so a caller can reuse it.
 //   "Hôtel \xC3\x89T\xC3\x89"  ->  "hôtel \xC3\xA9t\xC3\xA9"
-void LowerCaseForTypos(std::string_view text, std::string& out);
+void LowerCaseCp1252Letters(std::string_view text, std::string& out);
 
 }  // namespace tamberlo

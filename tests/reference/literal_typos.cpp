@@ -30,7 +30,7 @@ std::vector<std::size_t> CharBounds(std::string_view text) {
 
 std::string LowerCased(std::string_view text) {
   std::string out;
-  LowerCaseForTypos(text, out);
+  LowerCaseCp1252Letters(text, out);
   return out;
 }
 
