@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/detail/accessibility.h"
 #include "framework/detail/qt_text.h"
 #include "framework/detail/widgets.h"
 
@@ -368,6 +369,7 @@ CDialog::~CDialog() {
 bool CDialog::BuildWindow() {
   if (m_window) return true;
   detail::UseDialogStyle();
+  detail::InstallAccessibleInterfaces();
   auto window = std::make_unique<Window>();
   QWidget* parentWidget = m_parent != nullptr ? m_parent->Widget() : nullptr;
   window->dialog = std::make_unique<DialogWindow>(*this, parentWidget, WindowFlagsFor(m_template));
@@ -400,6 +402,7 @@ bool CDialog::BuildWindow() {
     }
     window->controls.emplace_back(&control, widget);
   }
+  detail::DescribeControls(window->controls);
   AddTabSwitchKeys(dialog);
   m_widget = &dialog;
   m_window = std::move(window);

@@ -35,6 +35,8 @@ test_packages=(
   qt6-gtk-platformtheme adwaita-qt6
   # the dialog under a headless Wayland compositor
   weston
+  # the dialog as a screen reader sees it: AT-SPI on a private session bus
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   # data file checks
   wamerican
   # fuzzing and sanitizers

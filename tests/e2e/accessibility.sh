@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# The dialog as a screen reader sees it: on a private session bus and Xvfb,
+# with accessibility switched on as a screen reader switches it on, every
+# control of the main dialog and of the Export dialog is listed over AT-SPI
+# with its role, name, accessible id and label, in tab order, and compared
+# with the tables below. A hidden control is not listed; the editor is named
+# by its tab and follows a tab switch.
+# Paths: TAMBERLO_BIN (default: the dev build tree).
+if [ -z "${TAMBERLO_E2E_OWN_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || {
+    echo "FAIL: dbus-run-session is missing (Debian package dbus-daemon)" >&2
+    exit 1
+  }
+  # A session bus of our own, ended with the script; the accessibility bus
+  # starts on it when first asked for.
+  TAMBERLO_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+source "$here/dialog_lib.sh"
+check_binaries
+python=/usr/bin/python3
+"$python" -c 'import pyatspi' 2>/dev/null || fail "no pyatspi (Debian package python3-pyatspi)"
+[ -x /usr/libexec/at-spi-bus-launcher ] || fail "no AT-SPI bus (Debian package at-spi2-core)"
+start_xvfb
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+
+# What Orca does when it starts: ask the bus to tell applications that a
+# screen reader is running.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled \
+  variant:boolean:true >/dev/null || fail "the accessibility bus did not start"
+
+controls() { "$python" "$here/atspi_controls.py" "$@"; }
+
+# check_controls TITLE EXPECTED: the dialog's rows are exactly EXPECTED.
+check_controls() {
+  controls controls "$1" >"$E2E_TMP/controls.txt" || fail "$1: no AT-SPI listing"
+  if ! diff -u <(printf '%s\n' "$2") "$E2E_TMP/controls.txt" >"$E2E_TMP/controls.diff"; then
+    cat "$E2E_TMP/controls.diff" >&2
+    fail "$1: the controls over AT-SPI differ from the table (- expected, + seen)"
+  fi
+  note "$1: $(($(wc -l <"$E2E_TMP/controls.txt") - 1)) controls as expected"
+}
+
+# role|name|accessible id|ids of the labels
+main_dialog='dialog|Tamberlo||
+push button|Create List|createListButton|
+text|Original keywords|editText|
+push button|USA States|usaStatesButton|
+push button|USA Cities|usaCitiesButton|
+filler|Original keywords|tabControl|
+check box|Add quoted (phrase match) keywords|quotedCheck|
+check box|Add bracketed (exact match) keywords|bracketedCheck|
+combo box|Prefix/Append|affixModeCombo|affixModeLabel
+label|Prefix/Append|affixModeLabel|
+check box|Add common typos and misspellings|commonTyposCheck|
+check box|Add all typos (generates a massive list)|allTyposCheck|
+push button|Export...|exportButton|
+label||statusText|'
+
+export_dialog='dialog|Export||
+combo box|Format|formatCombo|formatLabel
+label|Format|formatLabel|
+text|Campaign|campaignEdit|campaignLabel
+label|Campaign|campaignLabel|
+text|Ad group|adGroupEdit|adGroupLabel
+label|Ad group|adGroupLabel|
+check box|Remove keywords the platform rejects|removeRejectedCheck|
+check box|Remove duplicates|removeDuplicatesCheck|
+check box|As negative keywords|negativeCheck|
+push button|Save|saveButton|
+push button|Cancel|cancelButton|'
+
+start_tamberlo
+check_controls Tamberlo "$main_dialog"
+
+# The editor's name follows the tab, here switched from the keyboard.
+key ctrl+Tab
+editor_named() { [ "$(controls name Tamberlo editText)" = "$1" ]; }
+wait_until 10 editor_named "Prefix/Append" ||
+  fail "after Ctrl+Tab the editor is named '$(controls name Tamberlo editText)', not Prefix/Append"
+note "after Ctrl+Tab the editor is named Prefix/Append"
+
+press "$FOCUS_EXPORT"
+wait_window '^Export$' "the Export dialog"
+check_controls Export "$export_dialog"
+key Escape
+focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
+wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+end_tamberlo
+echo "PASS"
