@@ -66,8 +66,9 @@ void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_vie
   for (MatchTypeBlock* block : {&ahead.quotes, &ahead.brackets}) {
     if (block->at != nullptr) block->at += workingBlock;
   }
-  for (MatchTypeBlock* block : {&front.quotes, &front.brackets})
-    block->limit = block->at + workingBlock;
+  for (MatchTypeBlock* block : {&front.quotes, &front.brackets}) {
+    if (block->at != nullptr) block->limit = block->at + workingBlock;
+  }
   MatchTypeStreams streams{ahead, plain.bytes};
   [[maybe_unused]] const std::size_t end =
       typos.WriteWithMatchTypes(result, working.size(), streams);
