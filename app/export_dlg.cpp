@@ -15,9 +15,9 @@
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "framework/profile.h"
-#include "framework/save_file.h"
 #include "framework/wait_cursor.h"
 #include "os/memory_budget.h"
+#include "os/output_file.h"
 #include "platforms/export.h"
 #include "resources/export_dialog.h"
 
@@ -230,7 +230,7 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
   for (std::size_t file = 0; file <= result.fileStarts.size(); ++file) {
     paths.push_back(platforms::NumberedFileName(path, file + 1));
     if (const std::string reason =
-            SaveFile(paths.back(), platforms::FileBytes(bytes, result, file));
+            os::WriteFile(paths.back(), platforms::FileBytes(bytes, result, file));
         !reason.empty()) {
       AfxMessageBox(UnableToWriteMessage(paths.back(), reason), MB_ICONHAND);
       return SaveOutcome::NotWritten;

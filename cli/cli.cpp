@@ -122,25 +122,46 @@ bool NumberedFilesFit(const Options& options, const std::vector<std::size_t>& fi
   return false;
 }
 
-// The output, or each numbered file of it; false after reporting a failure.
-bool WriteFiles(const Options& options, std::string_view bytes,
-                const std::vector<std::size_t>& fileStarts, std::ostream& out, std::ostream& err) {
+// The files a run writes, in the order they take their names: the rejected
+// keywords first and the list last, each numbered file of a bulk file over
+// the platform's limits in turn.
+std::vector<FileOutput> FilesToWrite(const Options& options, std::string_view list,
+                                     std::string_view rejected,
+                                     const std::vector<std::size_t>& fileStarts) {
+  std::vector<FileOutput> files;
+  if (options.rejectedFile) files.push_back({*options.rejectedFile, rejected});
+  if (!options.outputFile || *options.outputFile == kStandardStream) return files;
   if (fileStarts.empty()) {
-    return options.outputFile && *options.outputFile != kStandardStream
-               ? WriteToFile(bytes, *options.outputFile, err)
-               : WriteToStream(bytes, out, err);
+    files.push_back({*options.outputFile, list});
+    return files;
   }
-  const std::size_t files = fileStarts.size() + 1;
-  std::string names;
-  for (std::size_t file = 0; file < files; ++file) {
+  const std::size_t count = fileStarts.size() + 1;
+  for (std::size_t file = 0; file < count; ++file) {
     const std::size_t begin = file == 0 ? 0 : fileStarts[file - 1];
-    const std::size_t end = file + 1 == files ? bytes.size() : fileStarts[file];
-    const std::string name = platforms::NumberedFileName(*options.outputFile, file + 1);
-    if (!WriteToFile(bytes.substr(begin, end - begin), name, err)) return false;
-    names.append(file == 0 ? "" : ", ").append(name);
+    const std::size_t end = file + 1 == count ? list.size() : fileStarts[file];
+    files.push_back({platforms::NumberedFileName(*options.outputFile, file + 1),
+                     list.substr(begin, end - begin)});
+  }
+  return files;
+}
+
+// Writes the list and the rejected keywords whole, or nothing; false after
+// reporting a failure.
+bool WriteOutputs(const Options& options, std::string_view list, std::string_view rejected,
+                  const std::vector<std::size_t>& fileStarts, std::ostream& out,
+                  std::ostream& err) {
+  const bool toStandardOutput = !options.outputFile || *options.outputFile == kStandardStream;
+  const std::vector<FileOutput> files = FilesToWrite(options, list, rejected, fileStarts);
+  if (!WriteTogether(files, toStandardOutput ? std::optional(list) : std::nullopt, out, err)) {
+    return false;
+  }
+  if (fileStarts.empty()) return true;
+  std::string names;
+  for (std::size_t file = options.rejectedFile ? 1 : 0; file < files.size(); ++file) {
+    names.append(names.empty() ? "" : ", ").append(files[file].name);
   }
   err << kProgram << ": the bulk file is over Microsoft Advertising's 4,000,000 rows or 100 MB, "
-      << "written as " << files << " files: " << names << '\n';
+      << "written as " << fileStarts.size() + 1 << " files: " << names << '\n';
   return true;
 }
 
@@ -183,11 +204,8 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
     outcome.listText.push_back('\n');
   }
   if (!NumberedFilesFit(options, fileStarts, err)) return kExitError;
-  // The rejected keywords first: when they cannot be written, neither is the list.
-  if (options.rejectedFile && !WriteToFile(rejected, *options.rejectedFile, err)) {
-    return kExitError;
-  }
-  return WriteFiles(options, outcome.listText, fileStarts, out, err) ? kExitCreated : kExitError;
+  return WriteOutputs(options, outcome.listText, rejected, fileStarts, out, err) ? kExitCreated
+                                                                                 : kExitError;
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 #include "cli/options.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "cli/report.h"
 #include "engine/affix_mode.h"
+#include "os/output_file.h"
 
 namespace tamberlo::cli {
 
@@ -339,17 +339,6 @@ bool ReadsStandardInput(const std::optional<std::string>& file) {
   return file && *file == kStandardStream;
 }
 
-// Whether two names reach the same file: "r.tsv", "./r.tsv" and a symlink to
-// it all do. Names that cannot be resolved are compared as they are.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  const auto resolvedA = std::filesystem::weakly_canonical(a, error);
-  if (error) return a == b;
-  const auto resolvedB = std::filesystem::weakly_canonical(b, error);
-  if (error) return a == b;
-  return resolvedA == resolvedB;
-}
-
 // Names the platform would refuse are refused before the list is built.
 bool CheckNamesFit(const Options& options, platforms::Platform platform, std::ostream& err) {
   const std::pair<platforms::NameKind, const std::optional<std::string>*> names[] = {
@@ -412,12 +401,13 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("--rejected needs --check, --dedupe or --negative", err);
     return false;
   }
-  if (options.rejectedFile && *options.rejectedFile == kStandardStream) {
+  if (options.rejectedFile && (*options.rejectedFile == kStandardStream ||
+                               os::LeadsToDescriptor(*options.rejectedFile, STDOUT_FILENO))) {
     ReportUsageError("--rejected needs a file, not standard output", err);
     return false;
   }
-  if (options.rejectedFile && options.outputFile &&
-      SameFile(*options.rejectedFile, *options.outputFile)) {
+  if (options.rejectedFile && options.outputFile && *options.outputFile != kStandardStream &&
+      os::SameOutput(*options.rejectedFile, *options.outputFile)) {
     ReportUsageError("--rejected and --output must name different files", err);
     return false;
   }

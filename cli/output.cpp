@@ -1,156 +1,31 @@
 #include "cli/output.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
+#include <vector>
 
 #include "cli/report.h"
-#include "cli/temporary_file.h"
-#include "os/file_descriptor.h"
-#include "os/io.h"
+#include "os/output_file.h"
 
 namespace tamberlo::cli {
 namespace {
 
-// "dir/list.txt" -> "dir/.list.txt.XXXXXX", in the target's directory so the
-// rename stays on one file system and is atomic.
-std::string TemporaryTemplate(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  // Short enough that the suffix cannot push it past the file-name limit.
-  constexpr std::size_t kMaxNameKept = 200;
-  std::string name = target.substr(0, nameStart);
-  name.append(".").append(target.substr(nameStart, kMaxNameKept)).append(".XXXXXX");
-  return name;
-}
-
-// An existing file keeps its permissions (and owner, where we may); a new
-// one gets what open(2) would give it, 0666 less the umask, not mkstemp's 0600.
-void CopyPermissions(int fd, const std::string& target) {
-  struct stat status {};
-  if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
-      // Best effort: only root may give a file away.
-      [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
-    }
-    ::fchmod(fd, status.st_mode & 0777);
-    return;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-}
-
-// Where the list goes: a file to replace through a temporary file beside it,
-// or something that is only ever written to (a device, a FIFO, a descriptor).
-enum class TargetKind { kFile, kWrittenInPlace, kDescriptor, kDirectory, kUnusable };
-
-struct Target {
-  TargetKind kind = TargetKind::kUnusable;
-  int descriptor = -1;  // for kDescriptor
-  int error = 0;        // for kUnusable
-};
-
-// "/dev/fd/3", "/proc/self/fd/3" -> 3: the process's own descriptors, named
-// directly or as /dev/stdout and friends name them.
-std::optional<int> OwnDescriptor(std::string_view path) {
-  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-    if (!path.starts_with(prefix)) continue;
-    const std::string_view digits = path.substr(prefix.size());
-    int fd = 0;
-    const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (problem == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
-      return fd;
-    }
-  }
-  return std::nullopt;
-}
-
-// Follows the symlinks at `path` as far as they lead to one of our own
-// descriptors; /dev/stdout is a link to /proc/self/fd/1.
-std::optional<int> DescriptorBehind(std::string path) {
-  constexpr int kMaxLinks = 40;
-  for (int hop = 0; hop <= kMaxLinks; ++hop) {
-    if (const std::optional<int> fd = OwnDescriptor(path)) return fd;
-    char link[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), link, sizeof link);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof link) return std::nullopt;
-    std::string next(link, static_cast<std::size_t>(length));
-    if (!next.starts_with('/')) {
-      const std::size_t slash = path.rfind('/');
-      next.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    }
-    path = std::move(next);
-  }
-  return std::nullopt;
-}
-
-Target Classify(const std::string& target) {
-  if (const std::optional<int> fd = DescriptorBehind(target)) {
-    return {.kind = TargetKind::kDescriptor, .descriptor = *fd};
-  }
-  struct stat status {};
-  if (::stat(target.c_str(), &status) != 0) {
-    // Not there yet (or a dangling symlink): a new file.
-    if (errno == ENOENT) return {.kind = TargetKind::kFile};
-    return {.error = errno};
-  }
-  if (S_ISREG(status.st_mode)) return {.kind = TargetKind::kFile};
-  if (S_ISDIR(status.st_mode)) return {.kind = TargetKind::kDirectory};
-  return {.kind = TargetKind::kWrittenInPlace};
-}
-
-// Reports the failure; false, so that `return error == 0 || WriteFailed(...)` reads right.
-bool WriteFailed(const std::string& target, int error, std::ostream& err) {
-  ReportFileError("cannot write", target, std::strerror(error), err);
+bool ReportWriteFailure(const std::string& target, const os::OutputFile& file, std::ostream& err) {
+  ReportFileError("cannot write", target, file.failure(), err);
   return false;
 }
 
-// The list goes to a new file that is renamed over the target only once every
-// byte is on disk, so a failure at any point leaves the old file as it was.
-bool ReplaceFile(std::string_view list, const std::string& target, std::ostream& err) {
-  TemporaryFile temporary(TemporaryTemplate(target));
-  if (temporary.fd() < 0) return WriteFailed(target, temporary.error(), err);
-  CopyPermissions(temporary.fd(), target);
-
-  int error = os::WriteAll(temporary.fd(), list);
-  // A file system that cannot sync says EINVAL; that is no failure of ours.
-  if (error == 0 && ::fsync(temporary.fd()) != 0 && errno != EINVAL) error = errno;
-  if (error == 0) error = temporary.Close();
-  if (error == 0) error = temporary.RenameTo(target);
-  return error == 0 || WriteFailed(target, error, err);
-}
-
-// A device, a FIFO or a socket is written as it is, as cat would: nothing is
-// created, renamed or truncated.
-bool WriteInPlace(std::string_view list, const std::string& target, std::ostream& err) {
-  os::FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return WriteFailed(target, errno, err);
-  int error = os::WriteAll(fd.get(), list);
-  if (error == 0 && !fd.Close()) error = errno;
-  return error == 0 || WriteFailed(target, error, err);
-}
-
-// Our own descriptor, at its own offset and in its own mode (an append of the
-// shell's >> included).
-bool WriteToDescriptor(std::string_view list, int fd, const std::string& target,
-                       std::ostream& err) {
-  const int error = os::WriteAll(fd, list);
-  return error == 0 || WriteFailed(target, error, err);
+// The whole of `bytes` in `file`, on disk; nothing replaced yet.
+bool WriteWhole(os::OutputFile& file, std::string_view bytes, const std::string& target,
+                std::ostream& err) {
+  return (file.Write(bytes) && file.Finish()) || ReportWriteFailure(target, file, err);
 }
 
 }  // namespace
@@ -193,21 +68,21 @@ bool WriteToStream(std::string_view list, std::ostream& out, std::ostream& err) 
   return false;
 }
 
-bool WriteToFile(std::string_view list, const std::string& target, std::ostream& err) {
-  const Target kind = Classify(target);
-  switch (kind.kind) {
-    case TargetKind::kFile:
-      return ReplaceFile(list, target, err);
-    case TargetKind::kWrittenInPlace:
-      return WriteInPlace(list, target, err);
-    case TargetKind::kDescriptor:
-      return WriteToDescriptor(list, kind.descriptor, target, err);
-    case TargetKind::kDirectory:
-      return WriteFailed(target, EISDIR, err);
-    case TargetKind::kUnusable:
-      return WriteFailed(target, kind.error, err);
+bool WriteTogether(const std::vector<FileOutput>& files, std::optional<std::string_view> toStream,
+                   std::ostream& out, std::ostream& err) {
+  std::vector<std::unique_ptr<os::OutputFile>> opened;
+  std::vector<os::OutputFile*> inOrder;
+  for (const FileOutput& file : files) {
+    opened.push_back(std::make_unique<os::OutputFile>(file.name));
+    inOrder.push_back(opened.back().get());
+    if (!WriteWhole(*opened.back(), file.bytes, file.name, err)) return false;
   }
-  return false;
+  if (toStream && !WriteToStream(*toStream, out, err)) return false;
+  const os::OutputFile* failed = os::CommitInOrder(inOrder);
+  if (failed == nullptr) return true;
+  const auto at =
+      static_cast<std::size_t>(std::find(inOrder.begin(), inOrder.end(), failed) - inOrder.begin());
+  return ReportWriteFailure(files[at].name, *failed, err);
 }
 
 }  // namespace tamberlo::cli

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <iostream>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -394,17 +396,38 @@ TEST_F(CliOutputFile, ExistingFileIsReplacedAndKeepsItsMode) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"k.txt", "list.txt"}));
 }
 
-// The link itself is replaced; the file it pointed to stays as it was.
-TEST_F(CliOutputFile, SymlinkToARegularFileIsReplacedByTheList) {
-  dir_.Write("elsewhere.txt", "someone else's list");
-  ASSERT_EQ(::symlink("elsewhere.txt", List().c_str()), 0);
-  EXPECT_EQ(Run({}).exitCode, 0);
-  struct stat status {};
-  ASSERT_EQ(::lstat(List().c_str(), &status), 0);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(ReadBytes(List()), "hotel\r\nmotel");
-  EXPECT_EQ(ReadBytes(dir_.File("elsewhere.txt")), "someone else's list");
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"elsewhere.txt", "k.txt", "list.txt"}));
+// A link of the user's own is followed: the file it leads to gets the list.
+// One that another user planted is replaced, and what it pointed to stays.
+TEST_F(CliOutputFile, OwnSymlinkIsFollowedAndAPlantedOneReplaced) {
+  struct Row {
+    const char* name;
+    bool planted;
+  };
+  for (const Row& row : {Row{"own link", false}, Row{"planted link", true}}) {
+    SCOPED_TRACE(row.name);
+    if (row.planted && ::geteuid() != 0) {
+      std::cout << "planted link skipped: only root can give a link to another user\n";
+      continue;
+    }
+    const TempDir dir;
+    dir.Write("k.txt", "hotel\nmotel");
+    dir.Write("elsewhere.txt", "someone else's list");
+    const std::string list = dir.File("list.txt");
+    ASSERT_EQ(::symlink("elsewhere.txt", list.c_str()), 0);
+    if (row.planted) {
+      ASSERT_EQ(::lchown(list.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EQ(
+        RunCli({"--keywords", "{dir}/k.txt", "--output", "{dir}/list.txt"}, dir.path()).exitCode,
+        0);
+    struct stat status {};
+    ASSERT_EQ(::lstat(list.c_str(), &status), 0);
+    EXPECT_EQ(S_ISLNK(status.st_mode), !row.planted);
+    EXPECT_EQ(ReadBytes(list), "hotel\r\nmotel");
+    EXPECT_EQ(ReadBytes(dir.File("elsewhere.txt")),
+              row.planted ? "someone else's list" : "hotel\r\nmotel");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"elsewhere.txt", "k.txt", "list.txt"}));
+  }
 }
 
 TEST_F(CliOutputFile, StoppedOrFailedBuildLeavesTheOldFile) {

@@ -1,12 +1,16 @@
 // The Export dialog: its fields, the file it saves, what it remembers, and
 // that it builds as Create List does while leaving the clipboard alone.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -237,6 +241,45 @@ class DialogExportTest : public QObject {
     QCOMPARE(h.Boxes().Shown().at(0).text, std::string(tamberlo::kNoKeywordsMessage));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  // A link that another user planted at the suggested name in a shared
+  // folder is replaced by the new file; the file it pointed to stays.
+  void plantedLinkIsReplacedNotFollowed() {
+    if (::geteuid() != 0) QSKIP("only root can plant a link as another user");
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("a"));
+    const QString shared = m_files.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const std::string victim = m_files.filePath(QStringLiteral("root-only.txt")).toStdString();
+    std::ofstream(victim) << "root only";
+    const std::string link = (shared + QStringLiteral("/keywords.txt")).toStdString();
+    QVERIFY(::symlink(victim.c_str(), link.c_str()) == 0);
+    QVERIFY(::lchown(link.c_str(), 65534, 65534) == 0);
+    m_fileDialogs->Answer(link);
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) { Click(dialog, "saveButton"); });
+    QCOMPARE(h.Boxes().Shown().at(0).text, "1 keyword written to " + link);
+    QVERIFY(!QFileInfo(QString::fromStdString(link)).isSymLink());
+    QCOMPARE(ReadFile(QString::fromStdString(link)), std::string("a"));
+    QCOMPARE(ReadFile(QString::fromStdString(victim)), std::string("root only"));
+  }
+
+  // A device that is full says so in the system's words, and the dialog
+  // stays open for another name.
+  void fullDeviceIsNamedAsSuch() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("a"));
+    m_fileDialogs->Answer(std::string("/dev/full"));
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    RunExport([](QDialog* dialog) {
+      Click(dialog, "saveButton");
+      QVERIFY(dialog->isVisible());
+      Click(dialog, "cancelButton");
+    });
+    QCOMPARE(h.Boxes().Shown().at(0).text,
+             std::string("Unable to write file: /dev/full\n\nNo space left on device"));
   }
 
   void missingNamesAndAnUnwritableFileKeepTheDialogOpen() {

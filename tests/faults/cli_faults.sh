@@ -9,7 +9,7 @@
 set -uo pipefail
 
 case_name=$1
-cli=$2
+cli=$(realpath "$2")
 bench=$3
 
 work=$(mktemp -d)
@@ -176,8 +176,9 @@ case_invalid_utf8() {
 }
 
 # --output on whatever is at the path. A regular file (or none) is replaced
-# through a temporary file; anything else is written where it is, as cat
-# would, and stays what it was; a directory is refused.
+# through a temporary file; the user's own link is followed; a device or FIFO
+# is written where it is, as cat would, and stays what it was; a directory is
+# refused.
 case_output_targets() {
   printf 'hotel\nmotel\n' >"$work/k.txt"
   local dir=$work/targets
@@ -192,7 +193,7 @@ case_output_targets() {
   # target | status | stderr | what the target is afterwards (type and bytes)
   local rows=(
     "new.txt|0||file hotel motel"
-    "link|0||file hotel motel"
+    "link|0||symlink"
     "folder|2|tamberlo-cli: cannot write $dir/folder: Is a directory|directory"
     "folder/|2|tamberlo-cli: cannot write $dir/folder/: Is a directory|directory"
   )
@@ -213,16 +214,20 @@ case_output_targets() {
     else after="file $(tr '\n' ' ' <"$dir/$target" | sed 's/ $//')"; fi
     expect_eq "$target: afterwards" "$after" "$want_after"
   done
-  expect_eq "linked file" "$(cat "$dir/linked.txt")" "linked list"
+  expect_eq "linked file" "$(cat "$dir/linked.txt")" "$(printf 'hotel\nmotel')"
 
-  echo "--output fifo, with a reader"
-  # With a deadline: a FIFO replaced by a file would leave its reader waiting.
-  timeout 20 cat "$dir/fifo" >"$work/from_fifo" &
-  local reader=$!
+  echo "--output fifo, without and with a reader"
   run_cli timeout 20 -- --keywords "$work/k.txt" --lf --output "$dir/fifo"
-  wait "$reader"
+  expect_eq "fifo without a reader: exit status" "$status" 2
+  expect_eq "fifo without a reader: stderr" "$err" \
+    "tamberlo-cli: cannot write $dir/fifo: No process is reading the FIFO"
+  # The reader is this shell, open before the run; the list fits the pipe.
+  exec 3<>"$dir/fifo"
+  run_cli timeout 20 -- --keywords "$work/k.txt" --lf --output "$dir/fifo"
   expect_eq "fifo: exit status" "$status" 0
-  expect_eq "fifo: what the reader got" "$(cat "$work/from_fifo")" "$(printf 'hotel\nmotel')"
+  expect_eq "fifo: what the reader got" "$(timeout 20 dd bs=12 count=1 <&3 2>/dev/null)" \
+    "$(printf 'hotel\nmotel')"
+  exec 3<&-
   [ -p "$dir/fifo" ] || fail "fifo: no longer a FIFO"
 
   # Our own descriptors, at their own offset: what the shell wrote first stays.
@@ -238,6 +243,224 @@ case_output_targets() {
   local expected="fifo folder link linked.txt new.txt "
   [ -z "$devices" ] || expected="fifo folder full link linked.txt new.txt null "
   expect_eq "nothing else made" "$(names "$dir")" "$expected"
+}
+
+# A shared folder (sticky, world-writable) where another user planted links
+# at the output's name. Each is replaced by the new file and what it pointed
+# to (a root-owned file, a block device) stays as it was; the user's own link
+# to a block device, and the device itself, are refused. (As root, so that a
+# link can belong to someone else.)
+case_planted_links() {
+  [ "$(id -u)" -eq 0 ] || skip "only root can plant a link as another user"
+  printf 'hotel\nmotel\n' >"$work/k.txt"
+  local shared=$work/shared
+  mkdir "$shared"
+  chmod 1777 "$shared"
+  printf 'root only' >"$work/victim"
+  printf 'disk' >"$work/disk"
+  truncate -s 1M "$work/disk"
+  local device
+  if device=$(losetup --find --show "$work/disk" 2>/dev/null); then
+    loop_device=$device
+    trap 'losetup -d "$loop_device"; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+  else
+    # No loop device to be had: a node of one still has a block device's type.
+    device=$work/block
+    mknod "$device" b 7 255 2>/dev/null || skip "neither a loop device nor mknod is allowed here"
+    echo "no loop device: a block device node stands in"
+  fi
+  plant() {  # target name
+    rm -f "$shared/$2"
+    ln -s "$1" "$shared/$2"
+    chown -h 65534:65534 "$shared/$2"
+  }
+
+  # what | how the link is made | status | stderr
+  local rows=(
+    "planted link to a root-owned file|plant $work/victim keywords.txt|0|"
+    "planted link to a block device|plant $device keywords.txt|0|"
+    "own link to a block device|ln -sfn $device $shared/keywords.txt|2|tamberlo-cli: cannot write $shared/keywords.txt: Is a block device"
+    "the block device itself||2|tamberlo-cli: cannot write $device: Is a block device"
+  )
+  local row what make want_status want_err target
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what make want_status want_err <<<"$row"
+    echo "$what"
+    target=$shared/keywords.txt
+    if [ -n "$make" ]; then $make; else target=$device; fi
+    run_cli -- --keywords "$work/k.txt" --lf --output "$target"
+    expect_eq "$what: exit status" "$status" "$want_status"
+    expect_eq "$what: stderr" "$err" "$want_err"
+    if [ "$want_status" = 0 ]; then
+      [ ! -L "$target" ] || fail "$what: the link is still there"
+      expect_eq "$what: the new file" "$(cat "$target")" "$(printf 'hotel\nmotel')"
+    fi
+    expect_eq "$what: root-owned file" "$(cat "$work/victim")" "root only"
+    [ ! -b "$device" ] || expect_eq "$what: device" "$(head -c 4 "$device")" "disk"
+  done
+  expect_eq "nothing else made" "$(names "$shared")" "keywords.txt "
+}
+
+# Another user flips the output's name in a shared folder between a FIFO and
+# a link to a root-owned file while the CLI runs: whatever the CLI finds, the
+# root-owned file is never written.
+case_flipped_name() {
+  [ "$(id -u)" -eq 0 ] || skip "only root can flip a name as another user"
+  command -v setpriv >/dev/null || skip "no setpriv"
+  printf 'hotel\nmotel\n' >"$work/k.txt"
+  local shared=$work/shared
+  mkdir "$shared"
+  chmod 1777 "$shared"
+  printf 'root only' >"$work/victim"
+  chmod 0666 "$work/victim"
+  setpriv --reuid=65534 --regid=65534 --clear-groups bash -c '
+    cd "$1" || exit
+    while :; do
+      rm -f name; mkfifo name; rm -f name; ln -s "$2" name
+    done' flipper "$shared" "$work/victim" 2>/dev/null &
+  local flipper=$! round
+  for round in $(seq 1 60); do
+    run_cli timeout 20 -- --keywords "$work/k.txt" --output "$shared/name"
+    case $status in
+      0 | 2) ;;
+      *) fail "round $round: exit status $status: $err" ;;
+    esac
+  done
+  kill "$flipper"
+  wait "$flipper" 2>/dev/null
+  expect_eq "root-owned file" "$(cat "$work/victim")" "root only"
+}
+
+# --rejected and --output naming one file that does not exist yet, by two
+# names (a bind mount of the folder too, where one can be made), or
+# --rejected naming standard output: a usage error, nothing made.
+case_same_file_names() {
+  printf 'hotel\nhotel\n' >"$work/k.txt"
+  local dir=$work/names
+  mkdir -p "$dir/sub" "$dir/bound"
+  local bound=""
+  if mount --bind "$dir" "$dir/bound" 2>/dev/null; then
+    bound_mount=$dir/bound
+    trap 'umount "$bound_mount"; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+    bound=yes
+  else
+    echo "no bind mount may be made here: that row is left out"
+  fi
+  local same="tamberlo-cli: --rejected and --output must name different files"
+  local stdout="tamberlo-cli: --rejected needs a file, not standard output"
+  # rejected | output | message
+  local rows=(
+    "r.tsv|./r.tsv|$same"
+    "r.tsv|sub/../r.tsv|$same"
+    "r.tsv|$dir/r.tsv|$same"
+    "$dir/sub/../r.tsv|r.tsv|$same"
+    "/dev/stdout||$stdout"
+    "/dev/fd/1|-|$stdout"
+    "/dev/stdout|list.txt|$stdout"
+  )
+  [ -z "$bound" ] || rows+=("r.tsv|bound/r.tsv|$same")
+  local row rejected output message
+  for row in "${rows[@]}"; do
+    IFS='|' read -r rejected output message <<<"$row"
+    echo "--rejected $rejected --output ${output:-(none)}"
+    local args=(--keywords "$work/k.txt" --dedupe --rejected "$rejected")
+    [ -z "$output" ] || args+=(--output "$output")
+    (cd "$dir" && "$cli" "${args[@]}" >"$work/stdout" 2>"$work/stderr" </dev/null)
+    status=$?
+    expect_eq "$rejected $output: exit status" "$status" 2
+    expect_eq "$rejected $output: stderr" "$(head -n 1 "$work/stderr")" "$message"
+    expect_eq "$rejected $output: stdout" "$(cat "$work/stdout")" ""
+    expect_eq "$rejected $output: nothing made" "$(names "$dir")" "bound sub "
+  done
+  # Standard output already sent to the file that --rejected names.
+  (cd "$dir" && "$cli" --keywords "$work/k.txt" --dedupe --rejected r.tsv >r.tsv 2>"$work/stderr")
+  expect_eq "stdout into the rejected file: exit status" "$?" 2
+  expect_eq "stdout into the rejected file: stderr" "$(head -n 1 "$work/stderr")" "$stdout"
+}
+
+# A file system that fills up part way: the old files stay whole, no new
+# file is left behind, the system's words name the cause; with --rejected
+# whichever of the two does not fit, both old files stay.
+case_full_disk() {
+  [ "$(id -u)" -eq 0 ] || skip "mounting a small tmpfs needs root"
+  local small=$work/small
+  mkdir "$small"
+  mount -t tmpfs -o size=256k tmpfs "$small" 2>/dev/null || skip "no tmpfs may be mounted here"
+  small_mount=$small
+  trap 'umount "$small_mount"; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+  local i
+  for i in $(seq 1 120); do echo "cheap hotel rooms $i"; done >"$work/typos.txt"
+  # Eleven words: every typo of them is too many words for Google Ads.
+  for i in $(seq 1 20); do echo "one two three four five six seven eight nine ten eleven $i"; done \
+    >"$work/long.txt"
+  # what | keywords | --rejected? | which file does not fit
+  local rows=(
+    "list alone|typos.txt|no|list.txt"
+    "list with --rejected|typos.txt|yes|list.txt"
+    "rejected lines|long.txt|yes|rejected.tsv"
+  )
+  local row what keywords with_rejected full args
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what keywords with_rejected full <<<"$row"
+    echo "$what: $full does not fit"
+    printf 'old list' >"$small/list.txt"
+    printf 'old rejected' >"$small/rejected.tsv"
+    args=(--keywords "$work/$keywords" --all-typos --output "$small/list.txt")
+    [ "$with_rejected" = no ] || args+=(--check google --rejected "$small/rejected.tsv")
+    run_cli -- "${args[@]}"
+    expect_eq "$what: exit status" "$status" 2
+    expect_eq "$what: stderr" "$(tail -n 1 "$work/stderr")" \
+      "tamberlo-cli: cannot write $small/$full: No space left on device"
+    expect_eq "$what: old list" "$(head -c 100 "$small/list.txt")" "old list"
+    expect_eq "$what: old rejected" "$(head -c 100 "$small/rejected.tsv")" "old rejected"
+    expect_eq "$what: nothing left behind" "$(names "$small")" "list.txt rejected.tsv "
+  done
+}
+
+# Each cleanup signal with --rejected, landing while the list's new file is
+# being written (the rejected file's new one is complete by then): both old
+# files stay, no new file is left, the status is the signal's.
+case_signals_with_rejected() {
+  local i
+  for i in $(seq 0 9); do echo "cheap hotel rooms number $i"; done >"$work/k.txt"
+  for i in $(seq 0 49); do echo "city $i"; done >"$work/a.txt"
+  local dir=$work/out
+  mkdir "$dir"
+  local signal attempt pid hit
+  for signal in INT TERM HUP PIPE; do
+    hit=""
+    for attempt in 1 2 3 4 5; do
+      printf 'old list' >"$dir/list.txt"
+      printf 'old rejected' >"$dir/rejected.tsv"
+      # With job control, so that the background run does not start with
+      # SIGINT ignored.
+      set -m
+      "$cli" --keywords "$work/k.txt" --affix "$work/a.txt" --all-typos --quoted --bracketed \
+        --dedupe --rejected "$dir/rejected.tsv" --output "$dir/list.txt" \
+        >/dev/null 2>"$work/stderr" </dev/null &
+      pid=$!
+      set +m
+      while kill -0 "$pid" 2>/dev/null; do
+        if compgen -G "$dir/.list.txt.*" >/dev/null; then
+          kill -s "$signal" "$pid"
+          hit=yes
+          break
+        fi
+      done
+      wait "$pid"
+      status=$?
+      if [ "$(head -c 100 "$dir/list.txt")" != "old list" ]; then
+        hit=""  # renamed before the signal landed: proves nothing, again
+        continue
+      fi
+      [ -n "$hit" ] || fail "SIG$signal: the run ended without a new list: $(cat "$work/stderr")"
+      expect_eq "SIG$signal: exit status" "$status" $((128 + $(kill -l "$signal")))
+      expect_eq "SIG$signal: old rejected" "$(head -c 100 "$dir/rejected.tsv")" "old rejected"
+      expect_eq "SIG$signal: nothing left behind" "$(names "$dir")" "list.txt rejected.tsv "
+      break
+    done
+    [ -n "$hit" ] || fail "SIG$signal: every run finished before its signal"
+  done
 }
 
 # Standard input that cannot be read is an input error naming it, not an
