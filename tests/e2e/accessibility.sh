@@ -13,12 +13,17 @@ if [ -z "${TAMBERLO_E2E_OWN_BUS:-}" ]; then
     exit 1
   }
   # A session bus of our own, ended with the script; the accessibility bus
-  # starts on it when first asked for.
+  # starts on it when first asked for. Its socket goes under a runtime
+  # folder of our own: in the shared default (~/.cache/at-spi) the bus of
+  # another run would take it over or remove it under us.
+  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tamberlo-a11y.XXXXXX")
+  export XDG_RUNTIME_DIR
   TAMBERLO_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'fd limit' >&2)
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 source "$here/dialog_lib.sh"
+trap 'e2e_cleanup; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 check_binaries
 python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2>/dev/null || fail "no pyatspi (Debian package python3-pyatspi)"
