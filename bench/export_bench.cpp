@@ -54,8 +54,57 @@ const std::string& MaxAllTyposList() {
   return list;
 }
 
-void ReportSizes(benchmark::State& state, std::size_t outputBytes) {
-  const std::string& list = MaxAllTyposList();
+// A list in many scripts, for the Unicode path of the rules: two words a
+// line from words in Polish, German, French, Turkish, Greek, Russian,
+// Japanese, Chinese, Arabic and Hindi, each word also in capitals (where its
+// script has them) or decomposed, so that about half the lines repeat others
+// in another form. 2,000,000 lines, about 60 MB.
+const std::string& MixedScriptsList() {
+  static const std::string list = [] {
+    // {as written, another form of the same word}
+    constexpr std::string_view kWords[][2] = {
+        {"\xC4\x87wiek", "\xC4\x86WIEK"},
+        {"\xC5\x82\xC3\xB3\x64\xC5\xBA", "\xC5\x81\xC3\x93\x44\xC5\xB9"},
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE"},
+        {"caf\xC3\xA9", "cafe\xCC\x81"},
+        {"h\xC3\xB4tel", "H\xC3\x94TEL"},
+        {"\xC4\xB1\xC5\x9F\xC4\xB1k", "I\xC5\x9EIK"},
+        {"\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82", "\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3"},
+        {"\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+         "\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90"},
+        {"\xE3\x83\x9B\xE3\x83\x86\xE3\x83\xAB", "\xE3\x83\x9B\xE3\x83\x86\xE3\x83\xAB"},
+        {"\xE9\x85\x92\xE5\xBA\x97", "\xE9\x85\x92\xE5\xBA\x97"},
+        {"\xD9\x81\xD9\x86\xD8\xAF\xD9\x82", "\xD9\x81\xD9\x86\xD8\xAF\xD9\x82"},
+        {"\xE0\xA4\xB9\xE0\xA5\x8B\xE0\xA4\x9F\xE0\xA4\xB2",
+         "\xE0\xA4\xB9\xE0\xA5\x8B\xE0\xA4\x9F\xE0\xA4\xB2"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+        {"\xC5\xBC\xC3\xB3\xC5\x82w", "\xC5\xBB\xC3\x93\xC5\x81W"},
+    };
+    constexpr std::size_t kCount = std::size(kWords);
+    constexpr std::size_t kLines = 2'000'000;
+    std::string text;
+    text.reserve(kLines * 32);
+    for (std::size_t line = 0; line < kLines; ++line) {
+      // Lines 2k and 2k + 1 are one keyword in two forms.
+      const std::size_t pair = line / 2;
+      const std::size_t form = line % 2;
+      const std::size_t first = pair % kCount;
+      const std::size_t second = (pair / kCount) % kCount;
+      const std::size_t third = (pair / (kCount * kCount)) % kCount;
+      const std::size_t number = pair / (kCount * kCount * kCount);
+      if (line != 0) text.append("\r\n");
+      text.append(kWords[first][form]).append(" ").append(kWords[second][1 - form]);
+      text.append(" ").append(kWords[third][0]).append(" ").append(std::to_string(number));
+    }
+    return text;
+  }();
+  return list;
+}
+
+void ReportSizes(benchmark::State& state, std::size_t outputBytes,
+                 const std::string& list = MaxAllTyposList()) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
   state.counters["list_MB"] = static_cast<double>(list.size()) / 1e6;
   state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
@@ -71,8 +120,8 @@ void BM_CopyIntoFreshMemory(benchmark::State& state) {
   ReportSizes(state, list.size());
 }
 
-void RunExport(benchmark::State& state, const ExportOptions& options) {
-  const std::string& list = MaxAllTyposList();
+void RunExport(benchmark::State& state, const ExportOptions& options,
+               const std::string& list = MaxAllTyposList()) {
   std::size_t outputBytes = 0;
   std::size_t dropped = 0;
   for (auto _ : state) {
@@ -82,7 +131,7 @@ void RunExport(benchmark::State& state, const ExportOptions& options) {
     dropped = result.DroppedTotal();
     benchmark::DoNotOptimize(out.data());
   }
-  ReportSizes(state, outputBytes);
+  ReportSizes(state, outputBytes, list);
   state.counters["dropped"] = static_cast<double>(dropped);
 }
 
@@ -109,11 +158,38 @@ void BM_MicrosoftNegatives(benchmark::State& state) {
                     .negative = true});
 }
 
+// The Unicode path: every line has letters beyond ASCII.
+void BM_CopyMixedScriptsIntoFreshMemory(benchmark::State& state) {
+  const std::string& list = MixedScriptsList();
+  for (auto _ : state) {
+    auto copy = std::make_unique_for_overwrite<char[]>(list.size());
+    std::memcpy(copy.get(), list.data(), list.size());
+    benchmark::DoNotOptimize(copy.get());
+  }
+  ReportSizes(state, list.size(), list);
+}
+
+void BM_MixedScriptsChecked(benchmark::State& state) {
+  RunExport(state, {.check = Platform::GoogleAds}, MixedScriptsList());
+}
+
+void BM_MixedScriptsDeduplicated(benchmark::State& state) {
+  RunExport(state, {.removeDuplicates = true}, MixedScriptsList());
+}
+
+void BM_MixedScriptsDeduplicatedForGoogleAds(benchmark::State& state) {
+  RunExport(state, {.check = Platform::GoogleAds, .removeDuplicates = true}, MixedScriptsList());
+}
+
 BENCHMARK(BM_CopyIntoFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordListChecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordListDeduplicated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoogleAdsEditorCheckedDeduplicated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MicrosoftNegatives)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyMixedScriptsIntoFreshMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedScriptsChecked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedScriptsDeduplicated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedScriptsDeduplicatedForGoogleAds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

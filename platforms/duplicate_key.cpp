@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platforms/unicode_text.h"
 
@@ -176,12 +177,64 @@ bool AppendUnicodeKey(std::string_view text, Platform platform, std::string& out
   return true;
 }
 
-// The key of a text that is not all ASCII.
-void AppendKey(std::string_view text, Platform platform, std::string& out) {
+// The key of one word (a text without ASCII spaces) that is not all ASCII.
+void AppendWordKey(std::string_view word, Platform platform, std::string& out) {
   const std::size_t start = out.size();
-  if (!AppendUnicodeKey(text, platform, out)) {
+  if (!AppendUnicodeKey(word, platform, out)) {
     out.resize(start);
-    AppendBytesKey(text, platform, out);
+    AppendBytesKey(word, platform, out);
+  }
+}
+
+// Lists repeat their words thousands of times, so each thread keeps the keys
+// of the words it met last, by platform; a word's slot is chosen by its hash.
+class WordKeyCache {
+ public:
+  std::string_view KeyOf(std::string_view word, Platform platform) {
+    const std::size_t hash = std::hash<std::string_view>{}(word);
+    Entry& entry = entries_[platform == Platform::MicrosoftAdvertising][hash % kEntries];
+    if (!entry.filled || entry.word != word) {
+      entry.word.assign(word);
+      entry.key.clear();
+      AppendWordKey(word, platform, entry.key);
+      entry.filled = true;
+    }
+    return entry.key;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 1024;
+  struct Entry {
+    std::string word;
+    std::string key;
+    bool filled = false;
+  };
+  std::array<std::array<Entry, kEntries>, 2> entries_{};
+};
+
+// The key of a text that is not all ASCII, word by word: the ASCII space
+// starts no composition and takes no combining mark, so NFC and the case
+// fold of a text are those of its words, and the key's rules end at it.
+void AppendKey(std::string_view text, Platform platform, std::string& out) {
+  thread_local WordKeyCache cache;
+  thread_local std::string asciiWord;
+  const std::size_t start = out.size();
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    std::string_view key;
+    asciiWord.resize(word.size());
+    bool differs = false;
+    const std::size_t length =
+        WriteAsciiKey(word, AsciiActionsOf(platform), asciiWord.data(), differs);
+    key = length != kNotAscii ? std::string_view(asciiWord).substr(0, length)
+                              : cache.KeyOf(word, platform);
+    if (key.empty()) continue;
+    if (out.size() != start) out.push_back(' ');
+    out.append(key);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/utf8.h"
 #include "platforms/unicode_text.h"
@@ -111,23 +112,48 @@ bool IsTooLong(std::string_view text, std::size_t maxCharacters) {
   return text.size() > maxCharacters && CountCharacters(text) > maxCharacters;
 }
 
-// Nor more words than separators plus one, and every separator is ASCII
-// white space or starts with a byte from 0x80 on; most texts are settled by
-// counting those bytes.
+// Nor more words than separators plus one; most texts are settled by
+// counting the bytes that may start a separator.
 bool HasTooManyWords(std::string_view text, Platform platform, std::size_t maxWords) {
   if (maxWords == 0) return false;
   std::size_t candidates = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    // branch-free, so that the loop is vectorized
-    candidates += static_cast<std::size_t>((byte == ' ') | (byte >= 0x80) |
-                                           (static_cast<unsigned char>(byte - 0x09) < 5));
+    // Unicode's white space outside ASCII starts with C2, E1, E2 or E3.
+    // Branch-free, so that the loop is vectorized.
+    candidates +=
+        static_cast<std::size_t>((byte == ' ') | (static_cast<unsigned char>(byte - 0x09) < 5) |
+                                 (byte == 0xC2) | (static_cast<unsigned char>(byte - 0xE1) < 3));
   }
   if (candidates < maxWords) return false;
   return CountWords(text, platform) > maxWords;
 }
 
 // The worse of the two character problems wins: a refused character.
+bool IsListed(char32_t c, const PlatformRules& rules) {
+  return IsLetterMarkOrDigit(c) || rules.listedCharacters.find(c) != std::u32string_view::npos;
+}
+
+// Whether each character of the Basic Multilingual Plane is in a platform's
+// list, worked out once: most texts are in it, and a lookup there is a read.
+class ListedInPlane {
+ public:
+  explicit ListedInPlane(const PlatformRules& rules) : rules_(rules), listed_(0x10000) {
+    for (char32_t c = 0; c < 0x10000; ++c) listed_[c] = IsListed(c, rules);
+  }
+  bool operator()(char32_t c) const { return c < 0x10000 ? listed_[c] != 0 : IsListed(c, rules_); }
+
+ private:
+  const PlatformRules& rules_;
+  std::vector<unsigned char> listed_;
+};
+
+bool IsListed(char32_t c, Platform platform) {
+  static const ListedInPlane google(RulesOf(Platform::GoogleAds));
+  static const ListedInPlane microsoft(RulesOf(Platform::MicrosoftAdvertising));
+  return platform == Platform::MicrosoftAdvertising ? microsoft(c) : google(c);
+}
+
 KeywordProblem CharacterProblem(std::string_view text, Platform platform) {
   const PlatformRules& rules = RulesOf(platform);
   const ByteClasses& classes = ByteClassesOf(platform);
@@ -143,8 +169,7 @@ KeywordProblem CharacterProblem(std::string_view text, Platform platform) {
         length = 1;
         notListed = true;
       } else if (rules.onlyListedCharacters) {
-        notListed = !IsLetterMarkOrDigit(character) &&
-                    rules.listedCharacters.find(character) == std::u32string_view::npos;
+        notListed = !IsListed(character, platform);
       }
     }
     if (notListed) found = KeywordProblem::CharacterMayNotBeAccepted;
@@ -174,6 +199,32 @@ bool HasBroadMatchModifier(std::string_view text, const PlatformRules& rules) {
     if (startsWord && goesOn) return true;
   }
   return false;
+}
+
+// Only ASCII letters, digits and spaces: what every platform accepts and
+// nearly every keyword is. Branch-free, so that the loop is vectorized.
+bool IsPlainAscii(std::string_view text) {
+  std::size_t plain = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const auto letter = static_cast<unsigned char>((byte | 0x20) - 'a');
+    const auto digit = static_cast<unsigned char>(byte - '0');
+    plain += static_cast<std::size_t>((letter < 26) | (digit < 10) | (byte == ' '));
+  }
+  return plain == text.size();
+}
+
+KeywordProblem CheckPlainAscii(std::string_view text, Platform platform) {
+  const PlatformRules& rules = RulesOf(platform);
+  if (text.find_first_not_of(' ') == std::string_view::npos) return KeywordProblem::Empty;
+  if (text.size() > rules.maxKeywordCharacters) return KeywordProblem::TooLong;
+  if (rules.maxKeywordWords != 0 &&
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')) >=
+          rules.maxKeywordWords &&
+      CountWords(text, platform) > rules.maxKeywordWords) {
+    return KeywordProblem::TooManyWords;
+  }
+  return KeywordProblem::None;
 }
 
 // An ASCII text has as many characters as bytes, and a word starts at most
@@ -224,6 +275,7 @@ std::size_t CountWords(std::string_view text, Platform platform) {
 }
 
 KeywordProblem CheckKeyword(std::string_view text, Platform platform) {
+  if (IsPlainAscii(text)) return CheckPlainAscii(text, platform);
   const PlatformRules& rules = RulesOf(platform);
   const FlagsFound flags = FlagsIn(text, TablesOf(platform).flags);
   if ((flags.any & kNonAscii) == 0) return CheckAscii(text, flags, platform);

@@ -32,7 +32,7 @@ utf8proc_ssize_t DecomposeFolded(std::string_view text, std::vector<utf8proc_int
 
 }  // namespace
 
-bool DecodeFirst(std::string_view text, char32_t& character, std::size_t& length) {
+bool DecodeFirstMultibyte(std::string_view text, char32_t& character, std::size_t& length) {
   utf8proc_int32_t c = 0;
   const utf8proc_ssize_t bytes = utf8proc_iterate(Bytes(text), Length(text), &c);
   if (bytes <= 0) return false;

@@ -17,7 +17,15 @@ bool DecodeUtf8(std::string_view text, std::u32string& out);
 // The character at the front of `text` and its length in bytes; false for
 // an empty text or one that does not start with well-formed UTF-8.
 //   "\xC3\xA9t\xC3\xA9"  ->  U'é', 2
-bool DecodeFirst(std::string_view text, char32_t& character, std::size_t& length);
+bool DecodeFirstMultibyte(std::string_view text, char32_t& character, std::size_t& length);
+inline bool DecodeFirst(std::string_view text, char32_t& character, std::size_t& length) {
+  if (text.empty()) return false;
+  const auto first = static_cast<unsigned char>(text.front());
+  if (first >= 0x80) return DecodeFirstMultibyte(text, character, length);
+  character = first;
+  length = 1;
+  return true;
+}
 
 // The NFC form of the full case fold of `text` (Unicode's default caseless
 // match: "ß" folds to "ss", "Σ" and "ς" to "σ", "İ" to "i" + U+0307, and

@@ -213,6 +213,41 @@ TEST(CliPlatforms, RejectedFileListsEveryKeywordLeftOut) {
             "cheap, hotel\tPhrase\tcharacter not accepted\n");
 }
 
+// Google's rules on characters and words, and duplicates in every script,
+// from the keywords file to the output and the rejected file.
+TEST(CliPlatforms, GoogleCharacterRulesAndDuplicatesOfEveryScript) {
+  TempDir dir;
+  dir.Write("k.txt",
+            "hotel deals \xF0\x9F\x98\x80\n50\xE2\x82\xAC hotel\nmen\xE2\x80\x99s shoes\n"
+            "cheap\thotel\n+cheap +hotel\n"
+            "\xC4\x86WIEK\n\xC4\x87wiek\n"
+            "\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90\n"
+            "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n"
+            "T-rex\nT rex\ncheap  hotel\ncheap hotel\n");
+  const CliResult result = RunCli({"--keywords", "{dir}/k.txt", "--check", "google", "--dedupe",
+                                   "--lf", "--rejected", "{dir}/r.tsv"},
+                                  dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            "\xC4\x86WIEK\n\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90\nT-rex\n"
+            "cheap  hotel\n");
+  EXPECT_EQ(result.err,
+            "tamberlo-cli: left out 4 keywords: character the platform may not accept\n"
+            "tamberlo-cli: left out 1 keyword: broad match modifier (retired)\n"
+            "tamberlo-cli: left out 4 keywords: duplicate\n");
+  EXPECT_EQ(ReadBytes(dir.File("r.tsv")),
+            "Keyword\tMatch Type\tReason\n"
+            "hotel deals \xF0\x9F\x98\x80\tBroad\tcharacter the platform may not accept\n"
+            "50\xE2\x82\xAC hotel\tBroad\tcharacter the platform may not accept\n"
+            "men\xE2\x80\x99s shoes\tBroad\tcharacter the platform may not accept\n"
+            "cheap hotel\tBroad\tcharacter the platform may not accept\n"
+            "+cheap +hotel\tBroad\tbroad match modifier (retired)\n"
+            "\xC4\x87wiek\tBroad\tduplicate\n"
+            "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\tBroad\tduplicate\n"
+            "T rex\tBroad\tduplicate\n"
+            "cheap hotel\tBroad\tduplicate\n");
+}
+
 TEST(CliPlatforms, ListIsNotWrittenWhenTheRejectedFileCannotBe) {
   TempDir dir;
   dir.Write("k.txt", "a\na\n");
