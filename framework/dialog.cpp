@@ -417,6 +417,9 @@ bool CDialog::Prepare() {
   const bool focusFirstTabStop = OnInitDialog();
   ApplyControlColours();
   if (focusFirstTabStop) {
+    // The focus shows from the start, for whoever works from the keyboard;
+    // Qt would draw it only after the first Tab.
+    m_window->dialog->setAttribute(Qt::WA_KeyboardFocusChange);
     for (const auto& [control, widget] : m_window->controls) {
       if (control->flags.tabStop && !widget->isHidden() && widget->isEnabled()) {
         widget->setFocus(Qt::TabFocusReason);

@@ -98,6 +98,11 @@ class DialogAccessible final : public QAccessibleWidget {
  public:
   explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
 
+  QAccessible::Role role() const override {
+    return widget()->property(kAlertProperty).toBool() ? QAccessible::AlertMessage
+                                                       : QAccessible::Dialog;
+  }
+
   int childCount() const override { return static_cast<int>(Children().size()); }
 
   QAccessibleInterface* child(int index) const override {

@@ -12,6 +12,7 @@
 //   current tab and follow the tab as it changes;
 // - a control hidden on purpose is left out of the dialog's accessible
 //   children, which come in tab order (the template's order).
+// Message boxes are alerts, and their icon is named by its kind.
 
 #include <span>
 #include <utility>
@@ -39,5 +40,9 @@ void DescribeControls(BuiltControls controls);
 
 // The dynamic property that holds a control's accessible id.
 inline constexpr char kAccessibleIdProperty[] = "tamberloAccessibleId";
+
+// Set to true on a dialog window that is a message box: it is then an alert,
+// which screen readers read out whole as it opens.
+inline constexpr char kAlertProperty[] = "tamberloAlert";
 
 }  // namespace tamberlo::framework::detail

@@ -13,12 +13,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/detail/accessibility.h"
 #include "framework/detail/widgets.h"
 #include "framework/types.h"
 
 namespace tamberlo::framework::detail {
 
 namespace {
+
+// What a screen reader says for the icon, which shows how grave the message is.
+QString IconName(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Error:
+      return QStringLiteral("Error");
+    case BoxIcon::Question:
+      return QStringLiteral("Question");
+    case BoxIcon::Information:
+      break;
+  }
+  return QStringLiteral("Information");
+}
 
 QStyle::StandardPixmap PixmapOf(BoxIcon icon) {
   switch (icon) {
@@ -82,6 +96,7 @@ MessageBoxWindow::MessageBoxWindow(QWidget* parent, BoxIcon icon, bool question,
                                    const QString& caption, const QString& text)
     : QDialog(parent), m_question(question) {
   setWindowTitle(caption);
+  setProperty(kAlertProperty, true);
   setModal(true);
   setPalette(DialogPalette());
   setFont(parent != nullptr ? parent->font() : DialogFont({}, 8));
@@ -90,6 +105,7 @@ MessageBoxWindow::MessageBoxWindow(QWidget* parent, BoxIcon icon, bool question,
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
   iconLabel->setPixmap(style()->standardIcon(PixmapOf(icon), nullptr, this).pixmap(iconSize));
   iconLabel->setAlignment(Qt::AlignTop);
+  iconLabel->setAccessibleName(IconName(icon));
 
   // About seventy characters a line, less on a narrow screen.
   const QFontMetrics metrics(font());

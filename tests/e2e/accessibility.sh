@@ -5,7 +5,8 @@
 # control of the main dialog and of the Export dialog is listed over AT-SPI
 # with its role, name, accessible id and label, in tab order, and compared
 # with the tables below. A hidden control is not listed; the editor is named
-# by its tab and follows a tab switch.
+# by its tab and follows a tab switch; a message box is an alert whose icon
+# says how grave it is.
 # Paths: TAMBERLO_BIN (default: the dev build tree).
 if [ -z "${TAMBERLO_E2E_OWN_BUS:-}" ]; then
   command -v dbus-run-session >/dev/null || {
@@ -78,8 +79,19 @@ check box|As negative keywords|negativeCheck|
 push button|Save|saveButton|
 push button|Cancel|cancelButton|'
 
+no_keywords_box='alert|Tamberlo||
+image|Error||
+label|There are no original keywords||
+push button|OK||'
+
 start_tamberlo
 check_controls Tamberlo "$main_dialog"
+
+# Create List with no keywords: the message box.
+press "$FOCUS_CREATE_LIST"
+wait_box "no keywords"
+check_controls Tamberlo "$no_keywords_box"
+answer Return
 
 # The editor's name follows the tab, here switched from the keyboard.
 key ctrl+Tab

@@ -5,8 +5,9 @@
                                       one line each: role|name|id|labelled by
   atspi_controls.py name TITLE ID     the name of the dialog's child with id ID
 
-Waits up to 30 s for a showing dialog named TITLE of the application named
-Tamberlo. "labelled by" is the id of each object the control is labelled by.
+Waits up to 30 s for a showing dialog (or alert) named TITLE of the
+application named Tamberlo, the newest one when there are several. "labelled
+by" is the id of each object the control is labelled by.
 """
 import sys
 import time
@@ -17,14 +18,18 @@ import pyatspi
 def find_dialog(title):
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
+        found = None
         for app in pyatspi.Registry.getDesktop(0):
             if app is None or app.name != "Tamberlo":
                 continue
             for window in app:
-                if (window is not None and window.getRole() == pyatspi.ROLE_DIALOG
+                if (window is not None
+                        and window.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
                         and window.name == title
                         and window.getState().contains(pyatspi.STATE_SHOWING)):
-                    return window
+                    found = window
+        if found is not None:
+            return found
         time.sleep(0.1)
     sys.exit(f"no dialog named {title!r} over AT-SPI")
 
