@@ -63,14 +63,29 @@ ByteFlags FlagsOf(const PlatformRules& rules, const ByteClasses& classes) {
   return flags;
 }
 
+bool IsPlainByte(std::size_t byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9') || byte == ' ';
+}
+
 struct PlatformTables {
   ByteClasses classes;
   ByteFlags flags;
+  // ASCII letters and digits are accepted and the space parts words, so
+  // keywords of those alone take the short way.
+  bool plainIsAccepted = false;
 };
 
 PlatformTables TablesFor(Platform platform) {
   const ByteClasses classes = ClassesOf(RulesOf(platform));
-  return {classes, FlagsOf(RulesOf(platform), classes)};
+  PlatformTables tables{classes, FlagsOf(RulesOf(platform), classes)};
+  tables.plainIsAccepted = (tables.flags[' '] & kSeparator) != 0;
+  for (std::size_t byte = 0; byte < 0x80; ++byte) {
+    if (IsPlainByte(byte) && byte != ' ' && classes[byte] != ByteClass::Accepted) {
+      tables.plainIsAccepted = false;
+    }
+  }
+  return tables;
 }
 
 const PlatformTables& TablesOf(Platform platform) {
@@ -129,7 +144,6 @@ bool HasTooManyWords(std::string_view text, Platform platform, std::size_t maxWo
   return CountWords(text, platform) > maxWords;
 }
 
-// The worse of the two character problems wins: a refused character.
 bool IsListed(char32_t c, const PlatformRules& rules) {
   return IsLetterMarkOrDigit(c) || rules.listedCharacters.find(c) != std::u32string_view::npos;
 }
@@ -154,6 +168,7 @@ bool IsListed(char32_t c, Platform platform) {
   return platform == Platform::MicrosoftAdvertising ? microsoft(c) : google(c);
 }
 
+// The worse of the two character problems wins: a refused character.
 KeywordProblem CharacterProblem(std::string_view text, Platform platform) {
   const PlatformRules& rules = RulesOf(platform);
   const ByteClasses& classes = ByteClassesOf(platform);
@@ -201,8 +216,8 @@ bool HasBroadMatchModifier(std::string_view text, const PlatformRules& rules) {
   return false;
 }
 
-// Only ASCII letters, digits and spaces: what every platform accepts and
-// nearly every keyword is. Branch-free, so that the loop is vectorized.
+// Only ASCII letters, digits and spaces, as nearly every keyword is.
+// Branch-free, so that the loop is vectorized.
 bool IsPlainAscii(std::string_view text) {
   std::size_t plain = 0;
   for (const char c : text) {
@@ -275,7 +290,9 @@ std::size_t CountWords(std::string_view text, Platform platform) {
 }
 
 KeywordProblem CheckKeyword(std::string_view text, Platform platform) {
-  if (IsPlainAscii(text)) return CheckPlainAscii(text, platform);
+  if (TablesOf(platform).plainIsAccepted && IsPlainAscii(text)) {
+    return CheckPlainAscii(text, platform);
+  }
   const PlatformRules& rules = RulesOf(platform);
   const FlagsFound flags = FlagsIn(text, TablesOf(platform).flags);
   if ((flags.any & kNonAscii) == 0) return CheckAscii(text, flags, platform);

@@ -54,7 +54,7 @@ constexpr PlatformRules kGoogleAds{
     // The two spaces of that list; any other white space is outside it.
     .wordSeparators = U" \u3000",
     // Google Ads API KeywordPlanAdGroupKeywordError NEW_BMM_KEYWORDS_NOT_ALLOWED:
-    // new broad match modifier keywords are not allowed (since July 2021).
+    // new broad match modifier keywords are not allowed (retired in 2021).
     .refusesBroadMatchModifier = true,
     // No page names a Unicode normalization. Canonically equivalent texts
     // (composed and decomposed "é") are the same text, so NFC; compatibility
