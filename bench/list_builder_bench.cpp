@@ -280,6 +280,14 @@ void BM_CommonTyposPass(benchmark::State& state, bool literal) {
   state.counters["sampled_1_in"] = static_cast<double>(stride);
 }
 
+// The same builds asked for their lines' origins, to set beside the rows without.
+ListRequest WithOrigins(ListRequest request) {
+  request.withOrigins = true;
+  return request;
+}
+ListRequest MaxAllTyposWithOrigins() { return WithOrigins(MaxAllTypos()); }
+ListRequest MaxCommonTyposWithOrigins() { return WithOrigins(MaxCommonTypos()); }
+
 ListRequest CommonTypos10k() { return CommonTyposWithPairs(10'000); }
 ListRequest CommonTypos100k() { return CommonTyposWithPairs(100'000); }
 ListRequest CommonTypos1M() { return CommonTyposWithPairs(1'000'000); }
@@ -307,6 +315,8 @@ void RegisterAll() {
       {"100-matches-a-line", tamberlo::bench::HundredMatchesPerLine, 1.0},
       {"long-line-ascii", LongLineAscii, 1.0},
       {"long-line-non-ascii", LongLineNonAscii, 1.0},
+      {"max-all-typos-origins", MaxAllTyposWithOrigins, 2.0},
+      {"max-common-typos-origins", MaxCommonTyposWithOrigins, 2.0},
   };
   for (const Row& row : rows) {
     RowOrder().push_back(row.name);

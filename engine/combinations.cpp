@@ -216,4 +216,27 @@ void Combinations::AppendTo(std::string& out) const {
   }
 }
 
+void Combinations::AppendOrigins(std::vector<LineOrigin>& origins) const {
+  const std::size_t first = origins.size();
+  const auto keywords = static_cast<std::uint16_t>(keywords_.size());
+  for (std::uint16_t seed = 0; seed < keywords; ++seed) origins.push_back({.seed = seed});
+  for (const AffixSide side : {AffixSide::Before, AffixSide::After}) {
+    if (side == AffixSide::Before ? mode_ == AppendOnly : mode_ == PrefixOnly) continue;
+    for (std::uint16_t word = 0; word < affixWords_.size(); ++word) {
+      for (std::uint16_t seed = 0; seed < keywords; ++seed) {
+        origins.push_back({.seed = seed, .word = word, .side = side});
+      }
+    }
+  }
+  auto matches = matches_.begin();
+  for (std::size_t substitution = 0; substitution < substitutions_.size(); ++substitution) {
+    for (std::size_t line = 0; line < baseLines_; ++line) {
+      if (*matches++ == 0) continue;
+      LineOrigin origin = origins[first + line];
+      origin.kind = LineKind::Substitution;
+      origins.push_back(origin);
+    }
+  }
+}
+
 }  // namespace tamberlo

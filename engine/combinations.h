@@ -10,6 +10,7 @@
 
 #include "engine/affix_mode.h"
 #include "engine/input_parsing.h"
+#include "engine/line_origin.h"
 #include "engine/message_sink.h"
 #include "engine/text.h"
 
@@ -41,6 +42,8 @@ class Combinations {
                std::span<const Substitution> substitutions, AffixMode mode);
   TextSize Size() const { return size_; }
   void AppendTo(std::string& out) const;
+  // One origin per line AppendTo writes, in the same order.
+  void AppendOrigins(std::vector<LineOrigin>& origins) const;
 
  private:
   std::span<const std::string_view> keywords_;

@@ -1,5 +1,6 @@
 #include "engine/list_builder.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 #include <stdexcept>
@@ -54,7 +55,8 @@ bool DecoratesAsItGoes(const ListRequest& request, std::string_view working,
 
 void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_view working,
                                      TextSize workingSize, const AllTyposPass& typos,
-                                     std::string& result) {
+                                     std::string& result,
+                                     std::vector<std::uint32_t>* variantsPerLine) {
   const TextSize plain = workingSize + typos.Bound();
   const std::size_t blockSize = DecoratedBlockSize(plain);
   const std::size_t workingBlock = DecoratedBlockSize(workingSize);
@@ -71,7 +73,7 @@ void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_vie
   }
   MatchTypeStreams streams{ahead, plain.bytes};
   [[maybe_unused]] const std::size_t end =
-      typos.WriteWithMatchTypes(result, working.size(), streams);
+      typos.WriteWithMatchTypes(result, working.size(), streams, variantsPerLine);
   [[maybe_unused]] bool complete = end == plain.bytes && !streams.overran &&
                                    streams.blocks.quotes.at == streams.blocks.quotes.limit &&
                                    streams.blocks.brackets.at == streams.blocks.brackets.limit;
@@ -83,36 +85,81 @@ void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_vie
   result.resize(total);
 }
 
+// The origins of a typo pass's lines: each working line's, as many times as
+// it gave variants, of the pass's kind.
+void AppendVariantOrigins(std::vector<LineOrigin>& origins, std::size_t workingLines,
+                          const std::vector<std::uint32_t>& variantsPerLine, LineKind kind) {
+  for (std::size_t line = 0; line < workingLines && line < variantsPerLine.size(); ++line) {
+    LineOrigin origin = origins[line];
+    origin.kind = kind;
+    origins.insert(origins.end(), variantsPerLine[line], origin);
+  }
+}
+
 // The list into `result`: the working list, then the lines of the typo pass
 // that the options choose (all typos win over common typos), then the
 // match-type blocks of all of it. Each pass sees the whole working list.
+// With `origins`, one per plain line written (the blocks repeat them).
 void AppendList(const ListRequest& request, const Combinations& combinations, std::string& result,
-                MessageSink& sink) {
+                MessageSink& sink, std::vector<LineOrigin>* origins) {
   TextSize plain;
+  std::vector<std::uint32_t> variantsPerLine;
+  std::vector<std::uint32_t>* const counts = origins != nullptr ? &variantsPerLine : nullptr;
+  const std::size_t workingLines = combinations.Size().lines;
+  if (origins != nullptr) {
+    origins->reserve(workingLines);
+    combinations.AppendOrigins(*origins);
+  }
   if (request.allTypos) {
     const std::string working = WorkingList(combinations);
     const AllTyposPass typos(working);
+    // Sized once, as the list is: 8 bytes a line, never twice that.
+    if (origins != nullptr) origins->reserve(workingLines + typos.Bound().lines);
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
     result.append(working);
     if (DecoratesAsItGoes(request, working, typos)) {
-      WriteAllTyposDecoratingAsItGoes(request, working, combinations.Size(), typos, result);
+      WriteAllTyposDecoratingAsItGoes(request, working, combinations.Size(), typos, result, counts);
+      if (origins != nullptr) {
+        AppendVariantOrigins(*origins, workingLines, variantsPerLine, LineKind::Typo);
+      }
       return;
     }
-    plain = combinations.Size() + typos.AppendTo(result);
+    plain = combinations.Size() + typos.AppendTo(result, counts);
+    if (origins != nullptr) {
+      AppendVariantOrigins(*origins, workingLines, variantsPerLine, LineKind::Typo);
+    }
   } else if (request.commonTypos) {
     const std::string working = WorkingList(combinations);
     const std::string dictionary = ReadMisspellingsDictionary(request.programDirectory, sink);
     const MisspellingPass typos(working, dictionary);
     plain = combinations.Size() + typos.Size();
+    if (origins != nullptr) origins->reserve(plain.lines);
     ReserveResult(request, plain, result);
     result.append(working);
-    typos.AppendTo(result);
+    typos.AppendTo(result, counts);
+    if (origins != nullptr) {
+      AppendVariantOrigins(*origins, workingLines, variantsPerLine, LineKind::Misspelling);
+    }
   } else {
     plain = combinations.Size();
     ReserveResult(request, plain, result);
     combinations.AppendTo(result);
   }
   AppendMatchTypes(plain, request.quoted, request.bracketed, result);
+}
+
+// The trim at the end can take empty lines (typos of one-character lines)
+// off the end of a list without blocks (a block's lines are never empty),
+// and their origins with them. Every line ended in CR LF before the trim, so
+// the line ends it took tell how many lines went.
+void TrimOrigins(std::string_view untrimmed, std::size_t kept, std::vector<LineOrigin>& origins) {
+  if (kept == 0) {
+    origins.clear();
+    return;
+  }
+  const std::string_view removed = untrimmed.substr(kept);
+  const auto ends = static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n'));
+  origins.resize(std::min(origins.size(), origins.size() + 1 - std::min(ends, origins.size())));
 }
 
 BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
@@ -128,10 +175,24 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   if (request.beforeListIsMade) request.beforeListIsMade();
   const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
 
-  std::string result;
-  AppendList(request, combinations, result, sink);
-  result.resize(TrimRight(result).size());
-  return {true, std::move(result)};
+  BuildOutcome outcome;
+  outcome.created = true;
+  std::string& result = outcome.listText;
+  AppendList(request, combinations, result, sink,
+             request.withOrigins ? &outcome.origins.Plain() : nullptr);
+  const std::size_t kept = TrimRight(result).size();
+  if (request.withOrigins) {
+    outcome.origins.SetBlocks(request.quoted, request.bracketed);
+    if (BlockCount(request.quoted, request.bracketed) == 0) {
+      TrimOrigins(result, kept, outcome.origins.Plain());
+    }
+  }
+  result.resize(kept);
+  if (request.withOrigins) {
+    outcome.seeds.assign(keywords->begin(), keywords->end());
+    outcome.affixWords.assign(affixWords->begin(), affixWords->end());
+  }
+  return outcome;
 }
 
 }  // namespace

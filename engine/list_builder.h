@@ -8,8 +8,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/affix_mode.h"
+#include "engine/line_origin.h"
 #include "engine/message_sink.h"
 
 namespace tamberlo {
@@ -34,6 +36,10 @@ struct ListRequest {
   // made. A host holding an earlier list frees it here: a stopped build then
   // leaves that list where it was, and a build that goes on never holds both.
   std::function<void()> beforeListIsMade{};
+  // Set to have the build say where each line comes from (8 bytes a plain
+  // line, the match-type blocks cost nothing more);
+  // a build that does not ask pays nothing for it.
+  bool withOrigins = false;
 };
 
 // When `created` is false the build was stopped, every reason has already
@@ -41,6 +47,11 @@ struct ListRequest {
 struct BuildOutcome {
   bool created = false;
   std::string listText;  // CR LF between lines, none after the last
+  // With ListRequest::withOrigins: one entry per line of listText, and the
+  // seeds and affix words (trimmed, as parsed) that the entries index.
+  LineOrigins origins{};
+  std::vector<std::string> seeds{};
+  std::vector<std::string> affixWords{};
 };
 
 // Runs parse, combine, typo pass, decoration and the final trim.

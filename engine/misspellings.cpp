@@ -176,17 +176,21 @@ TextSize MisspellingPass::Size() const {
   return size;
 }
 
-void MisspellingPass::AppendTo(std::string& out) const {
+void MisspellingPass::AppendTo(std::string& out,
+                               std::vector<std::uint32_t>* variantsPerLine) const {
   std::size_t given = 0;
   for (const std::string_view line : lines_) {
+    std::uint32_t variants = 0;
     ForEachWord(line, [&](std::size_t start, std::size_t end) {
       const std::string_view before = line.substr(0, start);
       const std::string_view after = line.substr(end);
-      for (const std::string_view replacement :
-           index_.Replacements(index_.NumberOfGiven(given++))) {
+      const auto replacements = index_.Replacements(index_.NumberOfGiven(given++));
+      variants += static_cast<std::uint32_t>(replacements.size());
+      for (const std::string_view replacement : replacements) {
         out.append(before).append(replacement).append(after).append(kLineEnd);
       }
     });
+    if (variantsPerLine != nullptr) variantsPerLine->push_back(variants);
   }
 }
 

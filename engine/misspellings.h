@@ -76,8 +76,9 @@ class MisspellingPass {
  public:
   MisspellingPass(std::string_view listText, std::string_view dictionary);
   TextSize Size() const;
-  // Appends the variants; `out` must not hold `listText`.
-  void AppendTo(std::string& out) const;
+  // Appends the variants; `out` must not hold `listText`. With
+  // `variantsPerLine`, also how many variants each line gave, in order.
+  void AppendTo(std::string& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
 
  private:
   std::vector<std::string_view> lines_;

@@ -422,7 +422,8 @@ AllTyposPass::AllTyposPass(std::string_view listText) : lines_(SplitLines(listTe
 }
 
 std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t start,
-                                              MatchTypeStreams& streams) const {
+                                              MatchTypeStreams& streams,
+                                              std::vector<std::uint32_t>* variantsPerLine) const {
   if (!exact_) {
     streams.overran = true;
     return start;
@@ -433,11 +434,15 @@ std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t star
     AsciiRow(line, row);
     DirectOutput output(writer, &streams);
     AddAllTypos(AsciiChars(row), output);
+    if (variantsPerLine != nullptr) {
+      variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
+    }
   }
   return writer.used();
 }
 
-TextSize AllTyposPass::AppendTo(std::string& out) const {
+TextSize AllTyposPass::AppendTo(std::string& out,
+                                std::vector<std::uint32_t>* variantsPerLine) const {
   if (out.capacity() - out.size() < bound_.bytes) out.reserve(out.size() + bound_.bytes);
   const std::size_t start = out.size();
   BlockWriter writer(out);
@@ -451,10 +456,16 @@ TextSize AllTyposPass::AppendTo(std::string& out) const {
       DirectOutput output(writer);
       AddAllTypos(AsciiChars(row), output);
       written.lines += output.count();
+      if (variantsPerLine != nullptr) {
+        variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
+      }
     } else {
       if (!store) store.emplace().WriteInto(&writer);
       GenerateTypos(line, *store);
       written.lines += store->size();
+      if (variantsPerLine != nullptr) {
+        variantsPerLine->push_back(static_cast<std::uint32_t>(store->size()));
+      }
     }
   }
   writer.Finish();

@@ -141,15 +141,16 @@ class AllTyposPass {
   // Appends the variants to `out` (which must not hold the list text) and
   // returns what it wrote. Writing straight into the caller's result saves a
   // copy of the largest part of a big list.
-  TextSize AppendTo(std::string& out) const;
+  // With `variantsPerLine`, also how many variants each line gave, in order.
+  TextSize AppendTo(std::string& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
   // Only when Exact(): writes the variants at `start` of `out`, which is
   // already sized to hold them and kWordCopySlack bytes more, and each one
   // again through `streams`, so the match-type blocks need no second pass over
   // the variants. The variants' writes, and each stream's, may run up to
   // kWordCopySlack bytes past their limits, into bytes the caller writes
   // later. Returns the end of the variants.
-  std::size_t WriteWithMatchTypes(std::string& out, std::size_t start,
-                                  MatchTypeStreams& streams) const;
+  std::size_t WriteWithMatchTypes(std::string& out, std::size_t start, MatchTypeStreams& streams,
+                                  std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
 
  private:
   std::vector<std::string_view> lines_;
