@@ -192,7 +192,7 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
   std::vector<std::size_t> fileStarts;
   // With none of the step's options the list goes out exactly as it was built.
   if (platforms::ChangesTheList(options.exportOptions)) {
-    if (!ApplyPlatformStep(options, outcome.listText, rejected, fileStarts, err)) {
+    if (!ApplyPlatformStep(options, outcome, rejected, fileStarts, err)) {
       return kExitError;
     }
   } else if (options.lf) {

@@ -28,6 +28,7 @@ const std::string_view kUsage =
                     [--campaign NAME] [--ad-group NAME]
                     [--check google|microsoft] [--dedupe] [--negative]
                     [--status paused|enabled] [--negatives FILE]
+                    [--group-by keyword,word,match] [--dedupe-campaign]
                     [--rejected FILE]
        tamberlo-cli --help | --version
 
@@ -80,6 +81,13 @@ same list the Tamberlo dialog puts on the clipboard.
                         enabled
   --negatives FILE      negative keywords of the whole campaign, one a line in
                         the list's notation (kw, "kw", [kw]), for a CSV format
+  --group-by LIST       ad groups from the list's structure, for a CSV format:
+                        one per seed keyword, prefix/append word or match type
+                        (a comma list combines them); --ad-group is then a
+                        template that holds {keyword}, {word}, {match} for them
+  --dedupe-campaign     with --dedupe and ad groups, look for repeats across
+                        the whole campaign (the first ad group keeps it)
+                        rather than within each ad group
   --rejected FILE       write every keyword left out, with the reason, to FILE
                         (tab-separated)
   --help                show this help and exit
@@ -117,6 +125,8 @@ enum OptionId : int {
   kOptNegative,
   kOptStatus,
   kOptNegatives,
+  kOptGroupBy,
+  kOptDedupeCampaign,
   kOptRejected,
   kOptHelp,
   kOptVersion,
@@ -143,6 +153,8 @@ constexpr option kLongOptions[] = {
     {"negative", no_argument, nullptr, kOptNegative},
     {"status", required_argument, nullptr, kOptStatus},
     {"negatives", required_argument, nullptr, kOptNegatives},
+    {"group-by", required_argument, nullptr, kOptGroupBy},
+    {"dedupe-campaign", no_argument, nullptr, kOptDedupeCampaign},
     {"rejected", required_argument, nullptr, kOptRejected},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
@@ -207,6 +219,29 @@ std::string_view NameOf(const Named<Value> (&table)[N], Value value) {
   return table[0].name;
 }
 
+// "word,match" -> by word and by match; false after reporting a bad word.
+bool ParseGrouping(std::string_view list, platforms::AdGroupGrouping& grouping, std::ostream& err) {
+  grouping = {};
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view word = list.substr(start, comma - start);
+    if (word == "keyword") {
+      grouping.byKeyword = true;
+    } else if (word == "word") {
+      grouping.byWord = true;
+    } else if (word == "match") {
+      grouping.byMatch = true;
+    } else {
+      ReportUsageError("invalid --group-by " + Quoted(list) +
+                           " (use keyword, word or match, or a comma list of them)",
+                       err);
+      return false;
+    }
+    start = comma + 1;
+  }
+  return true;
+}
+
 // The options of the platforms step; false after reporting a bad value.
 bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostream& err) {
   platforms::ExportOptions& exportOptions = options.exportOptions;
@@ -247,6 +282,11 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
       return false;
     case kOptNegatives:
       options.negativesFile = value;
+      return true;
+    case kOptGroupBy:
+      return ParseGrouping(value, exportOptions.groupBy, err);
+    case kOptDedupeCampaign:
+      exportOptions.dedupeAcrossCampaign = true;
       return true;
     default:
       options.rejectedFile = value;
@@ -327,6 +367,8 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptNegative:
     case kOptStatus:
     case kOptNegatives:
+    case kOptGroupBy:
+    case kOptDedupeCampaign:
     case kOptRejected:
       return ApplyPlatformOption(id, value, options, err);
     default:
@@ -337,6 +379,25 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
 
 bool ReadsStandardInput(const std::optional<std::string>& file) {
   return file && *file == kStandardStream;
+}
+
+// --ad-group holds the placeholder of every grouping chosen, and no other.
+bool CheckTemplate(const Options& options, std::ostream& err) {
+  const auto problem =
+      platforms::CheckAdGroupTemplate(*options.adGroup, options.exportOptions.groupBy);
+  if (!problem) return true;
+  const std::string placeholder(problem->placeholder);
+  const std::string grouping = placeholder.substr(1, placeholder.size() - 2);
+  if (problem->missing) {
+    ReportUsageError("--group-by " + grouping + " needs " + placeholder + " in --ad-group " +
+                         Quoted(*options.adGroup),
+                     err);
+  } else {
+    ReportUsageError("--ad-group " + Quoted(*options.adGroup) + " has " + placeholder +
+                         " but --group-by has no " + grouping,
+                     err);
+  }
+  return false;
 }
 
 // Names the platform would refuse are refused before the list is built.
@@ -382,6 +443,15 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("a campaign or ad group name must not be empty", err);
     return false;
   }
+  if (!platform && exportOptions.groupBy.Any()) {
+    ReportUsageError("--group-by is for --format google-ads-editor or microsoft-ads", err);
+    return false;
+  }
+  if (exportOptions.dedupeAcrossCampaign && !exportOptions.removeDuplicates) {
+    ReportUsageError("--dedupe-campaign needs --dedupe", err);
+    return false;
+  }
+  if (platform && !CheckTemplate(options, err)) return false;
   if (!platform && options.negativesFile) {
     ReportUsageError("--negatives is for --format google-ads-editor or microsoft-ads", err);
     return false;
@@ -390,7 +460,9 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("--status is for --format google-ads-editor or microsoft-ads", err);
     return false;
   }
-  if (platform && !CheckNamesFit(options, *platform, err)) return false;
+  if (platform && !exportOptions.groupBy.Any() && !CheckNamesFit(options, *platform, err)) {
+    return false;
+  }
   if (platform && exportOptions.check && *exportOptions.check != *platform) {
     ReportUsageError("--check " + std::string(NameOf(kCheckNames, *exportOptions.check)) +
                          " does not fit " + format,
@@ -411,6 +483,7 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("--rejected and --output must name different files", err);
     return false;
   }
+  options.request.withOrigins = exportOptions.groupBy.Any();
   exportOptions.campaign = options.campaign.value_or("");
   exportOptions.adGroup = options.adGroup.value_or("");
   exportOptions.lineEnd = options.lf ? "\n" : "\r\n";

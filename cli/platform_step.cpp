@@ -34,18 +34,23 @@ void ReportChanges(const Options& options, const platforms::ExportResult& result
     err << kProgram << ": " << count << (count == 1 ? " broad negative" : " broad negatives")
         << " written as phrase\n";
   }
-  if (result.adGroupsSplit != 0) {
-    err << kProgram << ": ad group " << Quoted(options.exportOptions.adGroup) << " split into "
-        << result.adGroupsFromSplits << " at "
-        << WithThousands(options.exportOptions.limits.keywordsPerAdGroup) << " keywords\n";
+  const std::string limit = WithThousands(options.exportOptions.limits.keywordsPerAdGroup);
+  if (result.adGroupsSplit == 1) {
+    err << kProgram << ": ad group " << Quoted(result.splitAdGroup) << " split into "
+        << result.adGroupsFromSplits << " at " << limit << " keywords\n";
+  } else if (result.adGroupsSplit > 1) {
+    err << kProgram << ": " << result.adGroupsSplit << " ad groups split into "
+        << result.adGroupsFromSplits << " at " << limit << " keywords\n";
   }
 }
 
 }  // namespace
 
-bool ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
+bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::string& rejected,
                        std::vector<std::size_t>& fileStarts, std::ostream& err) {
+  std::string& list = outcome.listText;
   platforms::ExportOptions exportOptions = options.exportOptions;
+  exportOptions.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
   // Asked now, with the built list counted as in use.
   exportOptions.memoryBudget = os::MemoryBudget();
   std::string exported;
@@ -60,6 +65,7 @@ bool ApplyPlatformStep(const Options& options, std::string& list, std::string& r
   // The built list goes before the caller writes, so both are never held
   // longer than the export takes.
   std::string().swap(list);
+  outcome.origins = {};
   list = std::move(exported);
   fileStarts = std::move(result.fileStarts);
   ReportDropped(result, err);

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "engine/list_builder.h"
 
 namespace tamberlo::cli {
 
-// Replaces `list` by what the options ask for and, with --rejected, fills
+// Replaces the built list by what the options ask for and, with --rejected, fills
 // `rejected` with every keyword left out. One line on `err` per reason
 // keywords were left out for, and for what was changed to fit the platform:
 //   "tamberlo-cli: left out 2 keywords: duplicate"
@@ -21,7 +22,7 @@ namespace tamberlo::cli {
 // False, with a usage error reported and `list` left alone, when a name the
 // split would make is one the platform refuses. `fileStarts` gets where each
 // file after the first begins in `list`, for a bulk file over its limits.
-bool ApplyPlatformStep(const Options& options, std::string& list, std::string& rejected,
+bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::string& rejected,
                        std::vector<std::size_t>& fileStarts, std::ostream& err);
 
 }  // namespace tamberlo::cli

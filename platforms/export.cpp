@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -58,21 +59,27 @@ std::string PartName(std::string_view name, std::size_t part) {
 // The names as the platform would take them, with the longest name a split
 // could give: a name that fits now but not once " (N)" is added is refused up
 // front too, since nothing may be written once the file has begun.
-std::optional<NameProblem> CheckNames(const ExportOptions& options, std::size_t lines) {
+std::optional<NameProblem> CheckNames(const ExportOptions& options, const AdGroupPlan& plan) {
   const auto platform = PlatformOf(options.format);
   if (!platform) return std::nullopt;
   if (auto problem = CheckName(NameKind::Campaign, options.campaign, *platform)) return problem;
-  if (auto problem = CheckName(NameKind::AdGroup, options.adGroup, *platform)) return problem;
-  const std::size_t parts = MostAdGroupParts(lines, options.limits);
-  if (parts > 1) {
-    return CheckName(NameKind::AdGroup, PartName(options.adGroup, parts), *platform);
+  for (std::size_t group = 0; group < plan.Count(); ++group) {
+    const std::string& name = plan.Name(group);
+    if (auto problem = CheckName(NameKind::AdGroup, name, *platform)) return problem;
+    const std::size_t parts = MostAdGroupParts(plan.LinesIn(group), options.limits);
+    if (parts > 1) {
+      if (auto problem = CheckName(NameKind::AdGroup, PartName(name, parts), *platform)) {
+        return problem;
+      }
+    }
   }
   return std::nullopt;
 }
 
 // Every keyword's own bytes plus what its record adds around them, at most:
 // a keyword's quotes may double and gain a pair around them in a CSV field.
-std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOptions& options) {
+std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOptions& options,
+                        const AdGroupPlan& plan) {
   constexpr std::size_t kHeaders = 160;
   // Beside the names and the keyword: commas, the field quotes, the longest
   // criterion ("Negative Phrase") and status, or record type ("Ad Group
@@ -83,9 +90,14 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
   const std::size_t quotes = static_cast<std::size_t>(std::count(list.begin(), list.end(), '"'));
   // The longest ad group name a split gives, with its record; each file of a
   // split bulk file repeats the headers and the record of its ad group.
-  const std::size_t parts = MostAdGroupParts(lines, options.limits);
-  const std::size_t names =
-      CsvNameFields({options.campaign, PartName(options.adGroup, parts)}).size();
+  std::size_t parts = 0;
+  std::size_t names = 0;
+  for (std::size_t group = 0; group < plan.Count(); ++group) {
+    const std::size_t groupParts = MostAdGroupParts(plan.LinesIn(group), options.limits);
+    parts += groupParts;
+    names = std::max(
+        names, CsvNameFields({options.campaign, PartName(plan.Name(group), groupParts)}).size());
+  }
   const std::size_t files = lines / std::max<std::size_t>(options.limits.bulkFileRows / 2, 1) + 1;
   const std::size_t parents = (parts + files) * (names + kMicrosoftRow);
   const std::size_t row =
@@ -109,12 +121,13 @@ std::size_t WorkingMemoryBound(std::string_view list, std::size_t lines,
   return bound;
 }
 
-// The one ad group of the file, as it is split at the keyword limit.
+// An ad group of the file, as it is split at the keyword limit.
 struct AdGroupPart {
   std::size_t part = 1;
   std::size_t keywords = 0;  // positive keywords in this part
   std::string nameFields;
   bool recordWritten = false;  // Microsoft: its Ad Group record
+  bool written = false;        // it has a row in the file
 };
 
 class Exporter {
@@ -125,19 +138,23 @@ class Exporter {
         target_(TargetPlatform(options)),
         out_(out),
         rejected_(rejected),
-        result_(result) {
+        result_(result),
+        plan_(options.adGroup, options.groupBy, options.origins, CountLines(list)) {
     const std::size_t lines = CountLines(list);
-    result_.nameProblem = CheckNames(options, lines);
+    result_.nameProblem = CheckNames(options, plan_);
     if (result_.nameProblem) return;
-    const std::size_t output = OutputBound(list, lines, options);
+    const std::size_t output = OutputBound(list, lines, options, plan_);
     if (options.memoryBudget != 0 &&
         output + WorkingMemoryBound(list, lines, options, rejected != nullptr) >
             options.memoryBudget) {
       throw std::bad_alloc();
     }
-    if (options.removeDuplicates) duplicates_.emplace(list, lines, target_);
+    MakeDuplicateFilters(list, lines);
     out_.reserve(out_.size() + output);
-    adGroup_.nameFields = CsvNameFields({options.campaign, options.adGroup});
+    adGroups_.resize(plan_.Count());
+    for (std::size_t group = 0; group < plan_.Count(); ++group) {
+      adGroups_[group].nameFields = CsvNameFields({options.campaign, plan_.Name(group)});
+    }
   }
 
   bool Refused() const { return result_.nameProblem.has_value(); }
@@ -152,12 +169,15 @@ class Exporter {
   // With repeats to find, a line waits here while the next few are read, so
   // that its slot in the table has arrived from memory when it is decided.
   void Take(std::string_view line) {
-    if (!duplicates_) {
-      Decide({line, 0});
+    const std::size_t index = lineIndex_++;
+    const std::size_t group = plan_.GroupOf(index);
+    if (duplicates_.empty()) {
+      Decide({line, 0, group});
       return;
     }
-    const Pending next{line, duplicates_->HashOf(line)};
-    duplicates_->Prefetch(next.hash);
+    DuplicateFilter& filter = FilterFor(group);
+    const Pending next{line, filter.HashOf(line), group};
+    filter.Prefetch(next.hash);
     if (pendingCount_ < kLookahead) {
       pending_[(pendingStart_ + pendingCount_++) % kLookahead] = next;
       return;
@@ -172,9 +192,12 @@ class Exporter {
       Decide(pending_[pendingStart_]);
       pendingStart_ = (pendingStart_ + 1) % kLookahead;
     }
-    if (adGroup_.part > 1) {
-      result_.adGroupsSplit = 1;
-      result_.adGroupsFromSplits = adGroup_.part;
+    for (std::size_t group = 0; group < adGroups_.size(); ++group) {
+      const AdGroupPart& adGroup = adGroups_[group];
+      if (adGroup.written) result_.adGroups += adGroup.part;
+      if (adGroup.part == 1) continue;
+      if (result_.adGroupsSplit++ == 0) result_.splitAdGroup = plan_.Name(group);
+      result_.adGroupsFromSplits += adGroup.part;
     }
   }
 
@@ -182,7 +205,24 @@ class Exporter {
   struct Pending {
     std::string_view line;
     std::size_t hash = 0;
+    std::size_t group = 0;
   };
+
+  // One table for the campaign, or one per ad group sized for its lines.
+  void MakeDuplicateFilters(std::string_view list, std::size_t lines) {
+    if (!options_.removeDuplicates) return;
+    if (options_.dedupeAcrossCampaign || plan_.Count() == 1) {
+      duplicates_.push_back(std::make_unique<DuplicateFilter>(list, lines, target_));
+      return;
+    }
+    for (std::size_t group = 0; group < plan_.Count(); ++group) {
+      duplicates_.push_back(std::make_unique<DuplicateFilter>(list, plan_.LinesIn(group), target_));
+    }
+  }
+
+  DuplicateFilter& FilterFor(std::size_t group) {
+    return *duplicates_[duplicates_.size() == 1 ? 0 : group];
+  }
   // Enough lines ahead to cover a trip to memory, few enough to stay in cache.
   static constexpr std::size_t kLookahead = 16;
 
@@ -211,7 +251,7 @@ class Exporter {
         }
         record_.clear();
         AppendMicrosoftCampaignNegativeRecord(record_, campaignField, keyword, options_.lineEnd);
-        AppendMicrosoftRecord(/*inAdGroup=*/false);
+        AppendMicrosoftRecord(/*inAdGroup=*/nullptr);
       }
       ++result_.campaignNegativesWritten;
     });
@@ -229,7 +269,7 @@ class Exporter {
       line.keyword.matchType = MatchType::Phrase;
       ++result_.broadNegativesAsPhrase;
     }
-    Write(line);
+    Write(line, pending.group);
   }
 
   std::optional<DropReason> ReasonToDrop(Pending pending, const ListLine& line) {
@@ -240,60 +280,63 @@ class Exporter {
       }
     }
     // Last, so the filter remembers only keywords that are written.
-    if (duplicates_ && !duplicates_->IsFirst(pending.line, pending.hash)) {
+    if (!duplicates_.empty() && !FilterFor(pending.group).IsFirst(pending.line, pending.hash)) {
       return DropReason::Duplicate;
     }
     return std::nullopt;
   }
 
-  void Write(const ListLine& line) {
+  void Write(const ListLine& line, std::size_t group) {
+    AdGroupPart& adGroup = adGroups_[group];
+    adGroup.written = true;
     switch (options_.format) {
       case ExportFormat::KeywordList:
         if (result_.written != 0) out_.append(options_.lineEnd);
         AppendListLine(out_, line.keyword, line.negative);
         break;
       case ExportFormat::GoogleAdsEditor:
-        if (!line.negative) CountPositiveKeyword();
-        AppendGoogleAdsEditorRow(out_, adGroup_.nameFields, line.keyword, line.negative,
+        if (!line.negative) CountPositiveKeyword(group);
+        AppendGoogleAdsEditorRow(out_, adGroup.nameFields, line.keyword, line.negative,
                                  options_.status, options_.lineEnd);
         break;
       case ExportFormat::MicrosoftAdvertising:
-        if (!line.negative) CountPositiveKeyword();
-        WriteMicrosoftKeyword(line);
+        if (!line.negative) CountPositiveKeyword(group);
+        WriteMicrosoftKeyword(line, adGroup);
         break;
     }
     ++result_.written;
   }
 
   // A keyword past the limit starts the ad group's next part.
-  void CountPositiveKeyword() {
-    if (adGroup_.keywords == options_.limits.keywordsPerAdGroup) {
-      ++adGroup_.part;
-      adGroup_.keywords = 0;
-      adGroup_.nameFields =
-          CsvNameFields({options_.campaign, PartName(options_.adGroup, adGroup_.part)});
-      adGroup_.recordWritten = false;
+  void CountPositiveKeyword(std::size_t group) {
+    AdGroupPart& adGroup = adGroups_[group];
+    if (adGroup.keywords == options_.limits.keywordsPerAdGroup) {
+      ++adGroup.part;
+      adGroup.keywords = 0;
+      adGroup.nameFields =
+          CsvNameFields({options_.campaign, PartName(plan_.Name(group), adGroup.part)});
+      adGroup.recordWritten = false;
     }
-    ++adGroup_.keywords;
+    ++adGroup.keywords;
   }
 
-  void WriteMicrosoftKeyword(const ListLine& line) {
-    if (!adGroup_.recordWritten) {
+  void WriteMicrosoftKeyword(const ListLine& line, AdGroupPart& adGroup) {
+    if (!adGroup.recordWritten) {
       record_.clear();
-      AppendMicrosoftAdGroupRecord(record_, adGroup_.nameFields, options_.status, options_.lineEnd);
-      AppendMicrosoftRecord(/*inAdGroup=*/false);
-      adGroup_.recordWritten = true;
+      AppendMicrosoftAdGroupRecord(record_, adGroup.nameFields, options_.status, options_.lineEnd);
+      AppendMicrosoftRecord(/*inAdGroup=*/nullptr);
+      adGroup.recordWritten = true;
     }
     record_.clear();
-    AppendMicrosoftBulkRow(record_, adGroup_.nameFields, line.keyword, line.negative,
+    AppendMicrosoftBulkRow(record_, adGroup.nameFields, line.keyword, line.negative,
                            options_.status, options_.lineEnd);
-    AppendMicrosoftRecord(/*inAdGroup=*/true);
+    AppendMicrosoftRecord(&adGroup);
   }
 
   // Appends record_, first starting the next file when it would take this
   // one over a bulk file's limits: that file begins with the headers and, for
   // a record in an ad group, the Ad Group record it needs.
-  void AppendMicrosoftRecord(bool inAdGroup) {
+  void AppendMicrosoftRecord(AdGroupPart* inAdGroup) {
     const std::size_t fileBytes = out_.size() - fileStart_;
     if (fileRows_ + 1 > options_.limits.bulkFileRows ||
         fileBytes + record_.size() > options_.limits.bulkFileBytes) {
@@ -303,13 +346,17 @@ class Exporter {
     ++fileRows_;
   }
 
-  void StartNextFile(bool inAdGroup) {
+  void StartNextFile(AdGroupPart* inAdGroup) {
     fileStart_ = out_.size();
     result_.fileStarts.push_back(fileStart_);
     AppendFileHeader();
-    if (inAdGroup) {
-      AppendMicrosoftAdGroupRecord(out_, adGroup_.nameFields, options_.status, options_.lineEnd);
+    // Other ad groups' records are in the earlier file: the next keyword of
+    // one of them writes its record again.
+    for (AdGroupPart& adGroup : adGroups_) adGroup.recordWritten = false;
+    if (inAdGroup != nullptr) {
+      AppendMicrosoftAdGroupRecord(out_, inAdGroup->nameFields, options_.status, options_.lineEnd);
       ++fileRows_;
+      inAdGroup->recordWritten = true;
     }
   }
 
@@ -333,11 +380,13 @@ class Exporter {
   std::string& out_;
   std::string* rejected_;
   ExportResult& result_;
-  std::optional<DuplicateFilter> duplicates_;
+  AdGroupPlan plan_;
+  std::vector<std::unique_ptr<DuplicateFilter>> duplicates_;
+  std::size_t lineIndex_ = 0;
   std::array<Pending, kLookahead> pending_{};
   std::size_t pendingStart_ = 0;
   std::size_t pendingCount_ = 0;
-  AdGroupPart adGroup_;
+  std::vector<AdGroupPart> adGroups_;
   std::string record_;  // a Microsoft record, sized before it goes in
   std::size_t fileStart_ = 0;
   std::size_t fileRows_ = 0;

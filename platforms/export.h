@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platforms/ad_groups.h"
 #include "platforms/campaign_limits.h"
 #include "platforms/export_formats.h"
 #include "platforms/keyword_line.h"
@@ -30,10 +31,17 @@ struct ExportLimits {
 struct ExportOptions {
   ExportFormat format = ExportFormat::KeywordList;
   std::string campaign{};  // the editor formats need both names
+  // The ad group's name, or with a grouping its template ({keyword}, {word},
+  // {match}; platforms/ad_groups.h).
   std::string adGroup{};
+  AdGroupGrouping groupBy{};
+  ListOrigins origins{};  // what a grouping reads; one per line of the list
   // Remove the keywords this platform rejects.
   std::optional<Platform> check{};
   bool removeDuplicates = false;
+  // Repeats are looked for within each ad group, or with this across the
+  // whole campaign, where the first ad group to have a keyword keeps it.
+  bool dedupeAcrossCampaign = false;
   bool negative = false;  // every keyword as a negative of its match type
   CreatedStatus status = CreatedStatus::Paused;
   // Negatives of the whole campaign, one a line in the list's notation (a
@@ -76,6 +84,8 @@ struct ExportResult {
   // Ad groups over the keyword limit, and how many ad groups they became.
   std::size_t adGroupsSplit = 0;
   std::size_t adGroupsFromSplits = 0;
+  std::string splitAdGroup;  // the name of the first one split
+  std::size_t adGroups = 0;  // in the file, splits counted
   // Where in the output each file after the first begins, for a bulk file
   // over the platform's limits: the output is then several complete files.
   std::vector<std::size_t> fileStarts;

@@ -181,6 +181,25 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
        .args = {"--keywords", "-", "--negatives", "-", "--format", "google-ads-editor",
                 "--campaign", "C", "--ad-group", "G"},
        .err = "--negatives cannot read \"-\" when another option does"},
+      {.name = "--group-by with an unknown word",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "{word}",
+                "--group-by", "word,city"},
+       .err = "invalid --group-by 'word,city' (use keyword, word or match, or a comma list of "
+              "them)"},
+      {.name = "--group-by without its placeholder",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "Hotels",
+                "--group-by", "word"},
+       .err = "--group-by word needs {word} in --ad-group 'Hotels'"},
+      {.name = "a placeholder without its grouping",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "Hotels {match}"},
+       .err = "--ad-group 'Hotels {match}' has {match} but --group-by has no match"},
+      {.name = "--group-by for the list",
+       .args = {"--group-by", "keyword"},
+       .err = "--group-by is for --format google-ads-editor or microsoft-ads"},
+      {.name = "--dedupe-campaign alone",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G",
+                "--dedupe-campaign"},
+       .err = "--dedupe-campaign needs --dedupe"},
       {.name = "--campaign without a value",
        .args = {"--campaign"},
        .err = "option '--campaign' needs a value"},
@@ -258,6 +277,24 @@ TEST(CliPlatforms, ListIsNotWrittenWhenTheRejectedFileCannotBe) {
   EXPECT_NE(result.err.find("cannot write " + dir.File("missing/r.tsv")), std::string::npos)
       << result.err;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
+}
+
+TEST(CliPlatforms, AdGroupPerAffixWord) {
+  TempDir dir;
+  dir.Write("k.txt", "hotel\n");
+  dir.Write("a.txt", "Boston\nNew York\n");
+  const CliResult result =
+      RunCli({"--keywords", "{dir}/k.txt", "--affix", "{dir}/a.txt", "--mode", "append",
+              "--bracketed", "--format", "google-ads-editor", "--campaign", "C", "--ad-group",
+              "Hotels {word} {match}", "--group-by", "word,match", "--lf"},
+             dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            "Campaign,Ad group,Keyword,Criterion Type,Status\n"
+            "C,Hotels Broad,hotel,Broad,Paused\nC,Hotels Boston Broad,hotel Boston,Broad,Paused\n"
+            "C,Hotels New York Broad,hotel New York,Broad,Paused\n"
+            "C,Hotels Exact,hotel,Exact,Paused\nC,Hotels Boston Exact,hotel Boston,Exact,Paused\n"
+            "C,Hotels New York Exact,hotel New York,Exact,Paused\n");
 }
 
 TEST(CliPlatforms, CampaignNegativesFromAFile) {

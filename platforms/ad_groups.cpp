@@ -1,0 +1,102 @@
+#include "platforms/ad_groups.h"
+
+#include <array>
+
+#include "engine/text.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+constexpr std::string_view kKeywordPlaceholder = "{keyword}";
+constexpr std::string_view kWordPlaceholder = "{word}";
+constexpr std::string_view kMatchPlaceholder = "{match}";
+
+std::string_view MatchTitle(LineMatch match) {
+  switch (match) {
+    case LineMatch::Phrase:
+      return "Phrase";
+    case LineMatch::Exact:
+      return "Exact";
+    case LineMatch::Broad:
+      break;
+  }
+  return "Broad";
+}
+
+void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size())) {
+    text.replace(at, placeholder.size(), value);
+    if (!value.empty()) continue;
+    // An empty value between two blanks leaves one.
+    if (at > 0 && at < text.size() && text[at - 1] == ' ' && text[at] == ' ') text.erase(at, 1);
+  }
+}
+
+}  // namespace
+
+std::optional<PlaceholderProblem> CheckAdGroupTemplate(std::string_view nameTemplate,
+                                                       AdGroupGrouping grouping) {
+  const std::array<std::pair<std::string_view, bool>, 3> placeholders = {{
+      {kKeywordPlaceholder, grouping.byKeyword},
+      {kWordPlaceholder, grouping.byWord},
+      {kMatchPlaceholder, grouping.byMatch},
+  }};
+  for (const auto& [placeholder, chosen] : placeholders) {
+    const bool present = nameTemplate.find(placeholder) != std::string_view::npos;
+    if (chosen && !present) return PlaceholderProblem{placeholder, true};
+    if (!chosen && present) return PlaceholderProblem{placeholder, false};
+  }
+  return std::nullopt;
+}
+
+std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view keyword,
+                                std::string_view word, std::string_view match) {
+  std::string name(nameTemplate);
+  ReplaceAll(name, kKeywordPlaceholder, keyword);
+  ReplaceAll(name, kWordPlaceholder, word);
+  ReplaceAll(name, kMatchPlaceholder, match);
+  const std::string_view trimmed = Trim(name);
+  return std::string(trimmed);
+}
+
+AdGroupPlan::AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping,
+                         ListOrigins origins, std::size_t lines)
+    : grouping_(grouping), origins_(origins), words_(origins.affixWords.size() + 1) {
+  if (!grouping.Any() || origins.lines == nullptr || origins.lines->size() != lines) {
+    grouping_ = {};
+    names_.emplace_back(nameTemplate);
+    lines_.push_back(lines);
+    return;
+  }
+  groupOfKey_.assign(std::max<std::size_t>(origins.seeds.size(), 1) * words_ * 3, 0);
+  for (std::size_t line = 0; line < lines; ++line) {
+    const LineOrigin origin = (*origins.lines)[line];
+    std::uint32_t& group = groupOfKey_[KeyOf(origin)];
+    if (group == 0) {
+      const std::string_view word =
+          origin.word == kNoAffixWord ? std::string_view() : origins.affixWords[origin.word];
+      names_.push_back(FillAdGroupTemplate(nameTemplate, origins.seeds[origin.seed], word,
+                                           MatchTitle(origin.match)));
+      lines_.push_back(0);
+      group = static_cast<std::uint32_t>(names_.size());
+    }
+    ++lines_[group - 1];
+  }
+}
+
+std::size_t AdGroupPlan::KeyOf(const LineOrigin& origin) const {
+  const std::size_t seed = grouping_.byKeyword ? origin.seed : 0;
+  const std::size_t word = !grouping_.byWord             ? 0
+                           : origin.word == kNoAffixWord ? words_ - 1
+                                                         : origin.word;
+  const std::size_t match = grouping_.byMatch ? static_cast<std::size_t>(origin.match) : 0;
+  return (seed * words_ + word) * 3 + match;
+}
+
+std::size_t AdGroupPlan::GroupOf(std::size_t line) const {
+  if (!grouping_.Any()) return 0;
+  return groupOfKey_[KeyOf((*origins_.lines)[line])] - 1;
+}
+
+}  // namespace tamberlo::platforms

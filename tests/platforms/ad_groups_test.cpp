@@ -1,0 +1,174 @@
+// Ad groups from the list's structure: which ad group each line goes to,
+// the names the template gives them, and repeats within or across them.
+
+#include "platforms/ad_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/list_builder.h"
+#include "platforms/export.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+class SilentSink : public MessageSink {
+ public:
+  void ShowError(std::string_view) override {}
+};
+
+// The list and its origins for `request`, exported with `options`.
+std::string ExportBuilt(ListRequest request, ExportOptions options) {
+  request.withOrigins = true;
+  SilentSink sink;
+  const BuildOutcome outcome = BuildList(request, sink);
+  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
+  std::string out;
+  ExportList(outcome.listText, options, out);
+  return out;
+}
+
+constexpr std::string_view kGoogleHeader = "Campaign,Ad group,Keyword,Criterion Type,Status\r\n";
+constexpr std::string_view kMicrosoftHeader =
+    "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
+    "Match Type,Bid,Name\r\n"
+    "Format Version,,,,,,,,,,,6.0\r\n";
+
+struct GroupCase {
+  std::string_view name;
+  ListRequest request;
+  ExportOptions options;
+  std::string out;
+};
+
+ExportOptions Grouped(ExportFormat format, std::string adGroup, AdGroupGrouping grouping) {
+  return {.format = format, .campaign = "C", .adGroup = std::move(adGroup), .groupBy = grouping};
+}
+
+TEST(AdGroupsTest, OneAdGroupPerWordKeywordOrMatchType) {
+  const ListRequest geo{
+      .keywordsText = "hotel\ninn", .affixText = "Boston\nNew York", .affixMode = AppendOnly};
+  ExportOptions split = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
+  split.limits.keywordsPerAdGroup = 2;
+  const GroupCase cases[] = {
+      {.name = "per word, the lines without one in the template's bare name",
+       .request = geo,
+       .options = Grouped(ExportFormat::GoogleAdsEditor, "Hotels {word}", {.byWord = true}),
+       .out = std::string(kGoogleHeader) +
+              "C,Hotels,hotel,Broad,Paused\r\nC,Hotels,inn,Broad,Paused\r\n"
+              "C,Hotels Boston,hotel Boston,Broad,Paused\r\nC,Hotels Boston,inn "
+              "Boston,Broad,Paused\r\n"
+              "C,Hotels New York,hotel New York,Broad,Paused\r\n"
+              "C,Hotels New York,inn New York,Broad,Paused\r\n"},
+      {.name = "per word for Microsoft: each ad group's record before its keywords",
+       .request = {.keywordsText = "hotel", .affixText = "Boston", .affixMode = AppendOnly},
+       .options = Grouped(ExportFormat::MicrosoftAdvertising, "{word} Hotels", {.byWord = true}),
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,Hotels,,,,,,\r\nKeyword,Paused,,,C,Hotels,,,hotel,Broad,,\r\n"
+              "Ad Group,Paused,,,C,Boston Hotels,,,,,,\r\n"
+              "Keyword,Paused,,,C,Boston Hotels,,,hotel Boston,Broad,,\r\n"},
+      {.name = "per keyword and match type",
+       .request = {.keywordsText = "hotel\ninn", .bracketed = true},
+       .options = Grouped(ExportFormat::GoogleAdsEditor, "{keyword} - {match}",
+                          {.byKeyword = true, .byMatch = true}),
+       .out = std::string(kGoogleHeader) +
+              "C,hotel - Broad,hotel,Broad,Paused\r\nC,inn - Broad,inn,Broad,Paused\r\n"
+              "C,hotel - Exact,hotel,Exact,Paused\r\nC,inn - Exact,inn,Exact,Paused\r\n"},
+      {.name = "each ad group split at the limit on its own",
+       .request = {.keywordsText = "hotel\ninn", .affixText = "a\nb", .affixMode = AppendOnly},
+       .options = split,
+       .out = std::string(kGoogleHeader) +
+              "C,hotel,hotel,Broad,Paused\r\nC,inn,inn,Broad,Paused\r\n"
+              "C,hotel,hotel a,Broad,Paused\r\nC,inn,inn a,Broad,Paused\r\n"
+              "C,hotel (2),hotel b,Broad,Paused\r\nC,inn (2),inn b,Broad,Paused\r\n"},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExportBuilt(c.request, c.options), c.out);
+  }
+}
+
+// "Hotel" and "hotel" are one keyword: two ad groups may each keep it, or
+// across the campaign the first one does.
+TEST(AdGroupsTest, RepeatsWithinEachAdGroupOrAcrossTheCampaign) {
+  const ListRequest request{
+      .keywordsText = "hotel\nHotel", .affixText = "x", .affixMode = AppendOnly, .quoted = true};
+  ExportOptions within = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
+  within.removeDuplicates = true;
+  ExportOptions across = within;
+  across.dedupeAcrossCampaign = true;
+  EXPECT_EQ(ExportBuilt(request, within),
+            std::string(kGoogleHeader) +
+                "C,hotel,hotel,Broad,Paused\r\nC,Hotel,Hotel,Broad,Paused\r\n"
+                "C,hotel,hotel x,Broad,Paused\r\nC,Hotel,Hotel x,Broad,Paused\r\n"
+                "C,hotel,hotel,Phrase,Paused\r\nC,Hotel,Hotel,Phrase,Paused\r\n"
+                "C,hotel,hotel x,Phrase,Paused\r\nC,Hotel,Hotel x,Phrase,Paused\r\n");
+  EXPECT_EQ(ExportBuilt(request, across),
+            std::string(kGoogleHeader) +
+                "C,hotel,hotel,Broad,Paused\r\nC,hotel,hotel x,Broad,Paused\r\n"
+                "C,hotel,hotel,Phrase,Paused\r\nC,hotel,hotel x,Phrase,Paused\r\n");
+}
+
+TEST(AdGroupsTest, FilledNamesMustFitThePlatform) {
+  ExportOptions options = Grouped(ExportFormat::MicrosoftAdvertising,
+                                  std::string(250, 'g') + "{word}", {.byWord = true});
+  ListRequest request{.keywordsText = "hotel",
+                      .affixText = "Boston\nNew York",
+                      .affixMode = AppendOnly,
+                      .withOrigins = true};
+  SilentSink sink;
+  const BuildOutcome outcome = BuildList(request, sink);
+  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
+  std::string out;
+  const ExportResult result = ExportList(outcome.listText, options, out);
+  ASSERT_TRUE(result.nameProblem);
+  EXPECT_EQ(result.nameProblem->name, std::string(250, 'g') + "New York");
+  EXPECT_EQ(out, "");
+}
+
+TEST(AdGroupTemplateTest, PlaceholdersFilledAndBlanksTidied) {
+  struct FillCase {
+    std::string_view nameTemplate, word, name;
+  };
+  const FillCase cases[] = {
+      {"Hotels {word}", "Boston", "Hotels Boston"},
+      {"Hotels {word}", "", "Hotels"},
+      {"{word} Hotels", "", "Hotels"},
+      {"Hotels {word} {match}", "", "Hotels Exact"},
+      {"{keyword}/{word}/{match}", "Boston", "hotel/Boston/Exact"},
+      {"{word}{word}", "a", "aa"},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.nameTemplate);
+    EXPECT_EQ(FillAdGroupTemplate(c.nameTemplate, "hotel", c.word, "Exact"), c.name);
+  }
+}
+
+TEST(AdGroupTemplateTest, EveryChosenPlaceholderAndNoOther) {
+  struct CheckCase {
+    std::string_view nameTemplate;
+    AdGroupGrouping grouping;
+    std::string_view placeholder;  // empty: fine
+    bool missing = true;
+  };
+  const CheckCase cases[] = {
+      {"Hotels", {}, ""},
+      {"Hotels {word}", {.byWord = true}, ""},
+      {"Hotels", {.byWord = true}, "{word}"},
+      {"{keyword}", {.byKeyword = true, .byMatch = true}, "{match}"},
+      {"{word} {match}", {.byWord = true}, "{match}", false},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.nameTemplate);
+    const auto problem = CheckAdGroupTemplate(c.nameTemplate, c.grouping);
+    EXPECT_EQ(problem ? problem->placeholder : "", c.placeholder);
+    if (problem) {
+      EXPECT_EQ(problem->missing, c.missing);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo::platforms
