@@ -3,16 +3,19 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/export_dlg.h"
-#include "app/file_directory.h"
 #include "app/list_summary.h"
 #include "app/message_box_sink.h"
 #include "app/messages.h"
 #include "app/place_lists.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
+#include "engine/text.h"
 #include "framework/clipboard.h"
 #include "framework/message_box.h"
 #include "framework/wait_cursor.h"
@@ -29,6 +32,25 @@ using namespace framework;
 namespace {
 
 constexpr int kTabCount = 3;
+
+// Puts `placeText` into `currentText`. A non-empty text (even only spaces)
+// brings up `question`: Yes replaces it, No keeps it, Cancel gives nullopt.
+// What is kept is trimmed and, if anything is left, ends in CR LF before the
+// places follow.
+//   "cheap\r\n\r\n", answer No  ->  "cheap\r\n" + placeText
+//   "   ", answer No            ->  placeText
+std::optional<std::string> AddPlaceList(std::string currentText, std::string_view placeText,
+                                        std::string_view question) {
+  if (!currentText.empty()) {
+    const int answer = AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return std::nullopt;
+    if (answer == IDYES) currentText.clear();
+  }
+  std::string text(Trim(currentText));
+  if (!text.empty()) text += "\r\n";
+  text += placeText;
+  return text;
+}
 
 // This process's limits as they will be once `bytes` held now are freed.
 os::MemoryLimits LimitsOnceFreed(std::size_t bytes) {
@@ -116,7 +138,7 @@ ListRequest CListBuilderDlg::MakeListRequest() {
   request.bracketed = m_bBracketed;
   request.commonTypos = m_bCommonTypos;
   request.allTypos = m_bAllTypos;
-  request.programDirectory = GetFileDirectory(os::ExecutablePath());
+  request.programDirectory = os::GetFileDirectory(os::ExecutablePath());
   return request;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
 // The built-in place lists of the "USA States" and "USA Cities" buttons, and
-// the shared replace-or-add step.
+// the questions those buttons ask before they replace a text.
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace tamberlo {
@@ -172,14 +170,5 @@ inline constexpr std::string_view kReplaceWithStatesQuestion =
 inline constexpr std::string_view kReplaceWithCitiesQuestion =
     "Do you want to replace the existing prefix/append data with the list of cities?\n\n"
     "Answer \"No\" to add the cities to the end";
-
-// Puts `placeText` into `currentText`. A non-empty text (even only spaces)
-// brings up `question`: Yes replaces it, No keeps it, Cancel gives nullopt.
-// What is kept is trimmed and, if anything is left, ends in CR LF before the
-// places follow.
-//   "cheap\r\n\r\n", answer No  ->  "cheap\r\n" + placeText
-//   "   ", answer No            ->  placeText
-std::optional<std::string> AddPlaceList(std::string currentText, std::string_view placeText,
-                                        std::string_view question);
 
 }  // namespace tamberlo

@@ -11,10 +11,11 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
-std::string ExecutableDirectory() {
-  const std::string path = ExecutablePath();
+std::string GetFileDirectory(std::string_view path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
+
+std::string ExecutableDirectory() { return GetFileDirectory(ExecutablePath()); }
 
 }  // namespace tamberlo::os

@@ -3,6 +3,7 @@
 // Where the running program lives, for the files that ship beside it.
 
 #include <string>
+#include <string_view>
 
 namespace tamberlo::os {
 
@@ -11,7 +12,12 @@ namespace tamberlo::os {
 //   "/usr/bin/tamberlo-cli" (a link) -> "/usr/lib/tamberlo/tamberlo-cli"
 std::string ExecutablePath();
 
-// The directory of ExecutablePath(), ending in "/"; empty if unknown.
+// Everything up to and including the last "/" of `path`, or empty when it has
+// none.
+//   "/usr/lib/tamberlo/tamberlo" -> "/usr/lib/tamberlo/", "tamberlo" -> ""
+std::string GetFileDirectory(std::string_view path);
+
+// GetFileDirectory(ExecutablePath()): empty if unknown.
 //   -> "/usr/lib/tamberlo/"
 std::string ExecutableDirectory();
 
