@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tamberlo and runs every test: the dev build (engine, CLI, data file,
 # dialog offscreen, end-to-end on Xvfb), all of it again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every fuzz
-# target, and the Debian package installed and checked. What CI runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's builds on
+# several threads under ThreadSanitizer, a short run of every fuzz target,
+# and the Debian package installed and checked. What CI runs.
 #
 # Installing packages and the Debian package needs root; a normal user needs
 # sudo, whose password is asked for at the start, not halfway through.
@@ -38,6 +39,11 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 step "sanitize tests"
 ctest --preset sanitize -j "$jobs"
+
+step "ThreadSanitizer: builds on several threads at once"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
 
 step "fuzz targets, short runs"
 bash scripts/fuzz.sh --seconds "${TAMBERLO_FUZZ_SECONDS:-20}"
