@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platforms/unicode_text.h"
 
@@ -190,9 +191,12 @@ void AppendWordKey(std::string_view word, Platform platform, std::string& out) {
 // of the words it met last, by platform; a word's slot is chosen by its hash.
 class WordKeyCache {
  public:
+  WordKeyCache() : entries_(2 * kEntries) {}
+
   std::string_view KeyOf(std::string_view word, Platform platform) {
     const std::size_t hash = std::hash<std::string_view>{}(word);
-    Entry& entry = entries_[platform == Platform::MicrosoftAdvertising][hash % kEntries];
+    const std::size_t half = platform == Platform::MicrosoftAdvertising ? kEntries : 0;
+    Entry& entry = entries_[half + hash % kEntries];
     if (!entry.filled || entry.word != word) {
       entry.word.assign(word);
       entry.key.clear();
@@ -209,7 +213,7 @@ class WordKeyCache {
     std::string key;
     bool filled = false;
   };
-  std::array<std::array<Entry, kEntries>, 2> entries_{};
+  std::vector<Entry> entries_;  // Google's half, then Microsoft's
 };
 
 // The key of a text that is not all ASCII, word by word: the ASCII space
