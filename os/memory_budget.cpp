@@ -92,6 +92,9 @@ struct Hierarchy {
   std::string mountRoot;
   std::string_view limitFile;
   std::string_view usageFile;
+  // The key in memory.stat of the group's inactive file pages, which its
+  // usage counts but the kernel reclaims before it would kill anyone.
+  std::string_view inactiveFileKey;
 };
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -126,9 +129,12 @@ std::optional<Hierarchy> FindHierarchy(const fs::path& root, bool v2) {
     const bool match = v2 ? type == "cgroup2" : type == "cgroup" && HasOption(dash[3], "memory");
     if (!match) continue;
     const fs::path mountPoint = root / fs::path(fields[4]).relative_path();
-    if (v2) return Hierarchy{mountPoint, std::string(fields[3]), "memory.max", "memory.current"};
+    if (v2) {
+      return Hierarchy{mountPoint, std::string(fields[3]), "memory.max", "memory.current",
+                       "inactive_file"};
+    }
     return Hierarchy{mountPoint, std::string(fields[3]), "memory.limit_in_bytes",
-                     "memory.usage_in_bytes"};
+                     "memory.usage_in_bytes", "total_inactive_file"};
   }
   return std::nullopt;
 }
@@ -148,14 +154,30 @@ std::optional<std::string> OwnCgroup(const fs::path& root, bool v2) {
   return std::nullopt;
 }
 
-// One cgroup's limit less its usage; nullopt when it has no limit (v2 "max",
-// v1's huge number) or no such files.
+// The number after "key " in a memory.stat of such lines.
+std::optional<std::uint64_t> StatNumber(const fs::path& file, std::string_view key) {
+  for (const std::string& line : ReadLines(file)) {
+    const std::string_view view(line);
+    if (view.size() > key.size() && view.starts_with(key) && view[key.size()] == ' ') {
+      return ParseNumber(view.substr(key.size() + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+// One cgroup's limit less what it really holds: its usage less its inactive
+// file pages (page cache that the kernel reclaims first, so a group that
+// has just written files is not full). Nullopt when it has no limit (v2
+// "max", v1's huge number) or no such files.
 std::optional<std::uint64_t> LevelMemoryLeft(const fs::path& dir, const Hierarchy& hierarchy) {
   const std::optional<std::string> limitText = ReadFirstLine(dir / hierarchy.limitFile);
   const std::optional<std::uint64_t> limit = limitText ? ParseNumber(*limitText) : std::nullopt;
   if (!limit || *limit >= kNoLimitAbove) return std::nullopt;
   const std::optional<std::string> usageText = ReadFirstLine(dir / hierarchy.usageFile);
-  return Remaining(*limit, usageText ? ParseNumber(*usageText).value_or(0) : 0);
+  const std::uint64_t usage = usageText ? ParseNumber(*usageText).value_or(0) : 0;
+  const std::uint64_t reclaimable =
+      StatNumber(dir / "memory.stat", hierarchy.inactiveFileKey).value_or(0);
+  return Remaining(*limit, Remaining(usage, reclaimable));
 }
 
 // The tightest of the process's cgroup and its ancestors up to the mount's

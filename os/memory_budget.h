@@ -18,8 +18,10 @@ struct MemoryLimits {
   std::optional<std::uint64_t> addressSpace;
   // The tightest of the memory cgroups (v2 memory.max or v1
   // memory.limit_in_bytes, less their usage, over the process's cgroup and its
-  // ancestors) and the machine's MemAvailable plus SwapFree: shared with the
-  // processes we start.
+  // ancestors; usage without the inactive file pages of memory.stat,
+  // inactive_file or v1's total_inactive_file, which the kernel reclaims) and
+  // the machine's MemAvailable plus SwapFree: shared with the processes we
+  // start.
   std::optional<std::uint64_t> shared;
 };
 

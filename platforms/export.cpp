@@ -109,15 +109,29 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
          campaignNegatives;
 }
 
+// What a rejected line adds to its keyword at most: two tabs, the longest
+// match type and reason, the line end.
+std::size_t RejectedLineFrame() {
+  std::size_t reason = 0;
+  for (std::size_t r = 0; r < kDropReasonCount; ++r) {
+    reason = std::max(reason, DropReasonText(static_cast<DropReason>(r)).size());
+  }
+  std::size_t matchType = 0;
+  for (const MatchType type : {MatchType::Broad, MatchType::Phrase, MatchType::Exact}) {
+    matchType = std::max(matchType, MatchTypeName(type).size());
+  }
+  return 2 + matchType + reason + 1;
+}
+
 // What an export holds beside the list and its output at most: the
-// duplicate table (8 to 16 bytes a line) and the rejected lines.
-std::size_t WorkingMemoryBound(std::string_view list, std::size_t lines,
-                               const ExportOptions& options, bool withRejected) {
+// duplicate table (8 to 16 bytes a line) and the rejected lines. A keyword
+// left out is not written to the output, whose bound counts every keyword's
+// bytes already, so a rejected line adds only its frame.
+std::size_t WorkingMemoryBound(std::size_t lines, const ExportOptions& options, bool withRejected) {
   constexpr std::size_t kDuplicateSlots = 16;
-  constexpr std::size_t kRejectedFrame = 40;  // match type, reason, tabs
   std::size_t bound = 0;
   if (options.removeDuplicates) bound += lines * kDuplicateSlots;
-  if (withRejected) bound += list.size() + lines * kRejectedFrame;
+  if (withRejected) bound += lines * RejectedLineFrame();
   return bound;
 }
 
@@ -145,8 +159,7 @@ class Exporter {
     if (result_.nameProblem) return;
     const std::size_t output = OutputBound(list, lines, options, plan_);
     if (options.memoryBudget != 0 &&
-        output + WorkingMemoryBound(list, lines, options, rejected != nullptr) >
-            options.memoryBudget) {
+        output + WorkingMemoryBound(lines, options, rejected != nullptr) > options.memoryBudget) {
       throw std::bad_alloc();
     }
     MakeDuplicateFilters(list, lines);

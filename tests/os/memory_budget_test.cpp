@@ -46,6 +46,7 @@ struct CgroupLevel {
   std::string dir;  // under the hierarchy's mount point, "" for its root
   std::string limit;
   std::string usage;
+  std::string stat = {};  // memory.stat, when there is one
 };
 
 struct BudgetCase {
@@ -89,6 +90,7 @@ void Build(const FakeSystem& system, const BudgetCase& c) {
     const std::string dir = mount + level.dir + (level.dir.empty() ? "" : "/");
     system.Write(dir + (v2 ? "memory.max" : "memory.limit_in_bytes"), level.limit + "\n");
     system.Write(dir + (v2 ? "memory.current" : "memory.usage_in_bytes"), level.usage + "\n");
+    if (!level.stat.empty()) system.Write(dir + "memory.stat", level.stat);
   }
 }
 
@@ -114,6 +116,25 @@ TEST(MemoryBudgetTest, ReadsEveryLimitOverAFakeSystem) {
        .mountinfo = kV2Mount,
        .levels = {{"user.slice/app", "2147483648", "536870912"}},
        .shared = 1536 * kMiB},
+      {.name = "v2 inactive page cache counts as free",
+       .cgroupLine = "0::/app",
+       .mountinfo = kV2Mount,
+       .levels = {{"app", "536870912", "503316480",
+                   "anon 31457280\nfile 471859200\nactive_file 20971520\n"
+                   "inactive_file 450887680\n"}},
+       .shared = 462 * kMiB},
+      {.name = "v2 inactive pages above the usage",
+       .cgroupLine = "0::/app",
+       .mountinfo = kV2Mount,
+       .levels = {{"app", "536870912", "10485760", "inactive_file 20971520\n"}},
+       .shared = 512 * kMiB},
+      {.name = "v1 total inactive page cache counts as free",
+       .cgroupLine = "4:memory:/jobs/build\n0::/",
+       .mountinfo = kV1Mounts,
+       .levels = {{"jobs/build", "536870912", "503316480",
+                   "cache 471859200\ninactive_file 1048576\ntotal_cache 471859200\n"
+                   "total_inactive_file 450887680\n"}},
+       .shared = 462 * kMiB},
       {.name = "v2 without a limit",
        .cgroupLine = "0::/user.slice/app",
        .mountinfo = kV2Mount,

@@ -602,5 +602,27 @@ TEST(MemoryBudgetTest, CheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(out, "before");
 }
 
+// A keyword left out goes to the rejected lines instead of the output, so
+// the two together need little more than either: a list that is all
+// rejected fits in half as much again as it really takes.
+TEST(MemoryBudgetTest, RejectedLinesAreCountedOnceBesideTheOutput) {
+  std::string list;
+  for (int i = 0; i < 1000; ++i) {
+    if (i != 0) list += "\r\n";
+    list += "cheap hotel rooms near the old harbour with a view of the sea and free parking " +
+            std::to_string(i);
+  }
+  ExportOptions options{.check = Platform::GoogleAds};
+  std::string rejected;
+  const std::string out = Export(list, options, nullptr, &rejected);
+  ASSERT_EQ(out, "");
+  const std::size_t used = out.size() + rejected.size();
+
+  options.memoryBudget = used * 3 / 2;
+  rejected.clear();
+  EXPECT_EQ(Export(list, options, nullptr, &rejected), out);
+  EXPECT_EQ(rejected.size() + out.size(), used);
+}
+
 }  // namespace
 }  // namespace tamberlo::platforms
