@@ -214,6 +214,8 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         std::ostream& err) {
   try {
     return ParseBuildAndWrite(args, in, out, err);
+  } catch (const InputTooBig&) {
+    return kExitStopped;  // reported, naming the input
   } catch (const std::bad_alloc&) {
     // Out of memory outside the engine (a huge input, say) ends the same way
     // as inside it: the build is stopped and nothing is written.

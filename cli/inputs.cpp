@@ -17,8 +17,10 @@
 #include <utility>
 
 #include "cli/report.h"
+#include "engine/messages.h"
 #include "engine/utf8.h"
 #include "os/file_descriptor.h"
+#include "os/memory_budget.h"
 #include "os/program_path.h"
 
 namespace tamberlo::cli {
@@ -56,16 +58,30 @@ struct Reading {
   int error = 0;  // errno of a failed read
   bool invalidUtf8 = false;
   std::size_t badByte = 0;  // where the UTF-8 went wrong
+  bool tooBig = false;      // more than the memory budget allows
 };
+
+// Whether a text of `size` bytes that grows by appending still fits `limit`
+// (0: no limit): growing copies the text once, so it needs twice its size
+// for a moment.
+bool GrowingTextFits(std::size_t size, std::size_t limit) {
+  return limit == 0 || size <= limit / 2;
+}
 
 // `readSome(buffer, size)` gives the count read, 0 at the end, or -1 with
 // errno set. A known size is read into an exact buffer, so a file costs its
 // size once; whatever is still unread then (a file that grew, a pipe) is
-// appended a chunk at a time.
+// appended a chunk at a time. Reading stops, `tooBig` set, before a text
+// outgrows `limit` bytes (0: no limit): a known size is checked before
+// anything is read, and an endless input (/dev/zero, yes) ends there.
 template <class ReadSome>
-Reading ReadChecked(ReadSome readSome, std::size_t knownSize) {
+Reading ReadChecked(ReadSome readSome, std::size_t knownSize, std::size_t limit) {
   Reading reading;
   std::string& text = reading.text;
+  if (limit != 0 && knownSize > limit) {
+    reading.tooBig = true;
+    return reading;
+  }
   Utf8Checker checker;
   // False when reading must stop: a failed read or a bad byte.
   const auto arrived = [&](ssize_t got, std::size_t held, bool& atEnd) {
@@ -97,20 +113,24 @@ Reading ReadChecked(ReadSome readSome, std::size_t knownSize) {
   while (!atEnd) {
     const ssize_t got = readSome(chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
+    if (got > 0 && !GrowingTextFits(text.size() + static_cast<std::size_t>(got), limit)) {
+      reading.tooBig = true;
+      break;
+    }
     if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
     if (!arrived(got, text.size(), atEnd)) break;
   }
   return reading;
 }
 
-Reading ReadDescriptor(int fd, const struct stat& status) {
+Reading ReadDescriptor(int fd, const struct stat& status, std::size_t limit) {
   const std::size_t knownSize =
       S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   return ReadChecked([fd](char* buffer, std::size_t size) { return ::read(fd, buffer, size); },
-                     knownSize);
+                     knownSize, limit);
 }
 
-Reading ReadIstream(std::istream& in) {
+Reading ReadIstream(std::istream& in, std::size_t limit) {
   return ReadChecked(
       [&in](char* buffer, std::size_t size) -> ssize_t {
         if (!in) return in.bad() ? (errno = EIO, -1) : 0;
@@ -118,7 +138,7 @@ Reading ReadIstream(std::istream& in) {
         if (in.bad()) return errno = EIO, -1;
         return static_cast<ssize_t>(in.gcount());
       },
-      0);
+      0, limit);
 }
 
 std::optional<Reading> Refuse(const std::string& file, std::string_view reason, std::ostream& err) {
@@ -128,7 +148,8 @@ std::optional<Reading> Refuse(const std::string& file, std::string_view reason, 
 
 // Regular files, pipes and character devices (/dev/null) are read like cat
 // would; a directory or anything else is refused up front.
-std::optional<Reading> ReadNamedFile(const std::string& file, std::ostream& err) {
+std::optional<Reading> ReadNamedFile(const std::string& file, std::size_t limit,
+                                     std::ostream& err) {
   os::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return Refuse(file, std::strerror(errno), err);
   struct stat status {};
@@ -137,19 +158,19 @@ std::optional<Reading> ReadNamedFile(const std::string& file, std::ostream& err)
   if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) {
     return Refuse(file, "not a regular file", err);
   }
-  return ReadDescriptor(fd.get(), status);
+  return ReadDescriptor(fd.get(), status, limit);
 }
 
 // The process's own standard input is read from descriptor 0, so that a
 // closed descriptor or a directory is an error and not an empty text; any
 // other stream (a test's) through the stream.
-std::optional<Reading> ReadStandardInput(std::istream& in, std::ostream& err) {
+std::optional<Reading> ReadStandardInput(std::istream& in, std::size_t limit, std::ostream& err) {
   const std::string name(kStandardStream);
-  if (&in != &std::cin) return ReadIstream(in);
+  if (&in != &std::cin) return ReadIstream(in, limit);
   struct stat status {};
   if (::fstat(STDIN_FILENO, &status) != 0) return Refuse(name, std::strerror(errno), err);
   if (S_ISDIR(status.st_mode)) return Refuse(name, std::strerror(EISDIR), err);
-  return ReadDescriptor(STDIN_FILENO, status);
+  return ReadDescriptor(STDIN_FILENO, status, limit);
 }
 
 // The line and paragraph separators, U+2028 and U+2029, as UTF-8.
@@ -193,9 +214,15 @@ void UseEditorLineBreaks(std::string& text) {
 std::optional<std::string> ReadInputText(const std::optional<std::string>& file, std::istream& in,
                                          std::ostream& err) {
   if (!file) return std::string();
-  std::optional<Reading> reading =
-      *file == kStandardStream ? ReadStandardInput(in, err) : ReadNamedFile(*file, err);
+  // Asked anew for each input, with those read before counted as in use.
+  const std::size_t limit = os::MemoryBudget();
+  std::optional<Reading> reading = *file == kStandardStream ? ReadStandardInput(in, limit, err)
+                                                            : ReadNamedFile(*file, limit, err);
   if (!reading) return std::nullopt;
+  if (reading->tooBig) {
+    err << kNotEnoughMemoryMessage << ": " << DisplayName(*file) << " is too big to read\n";
+    throw InputTooBig();
+  }
   if (reading->error != 0) {
     ReportFileError("cannot read", *file, std::strerror(reading->error), err);
     return std::nullopt;

@@ -5,13 +5,10 @@
 #include <string_view>
 
 namespace tamberlo::cli {
-namespace {
 
 std::string DisplayName(std::string_view file) {
   return file == kStandardStream ? std::string("standard input") : std::string(file);
 }
-
-}  // namespace
 
 void ReportUsageError(std::string_view problem, std::ostream& err) {
   err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help' for more information.\n";

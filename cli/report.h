@@ -12,6 +12,9 @@ inline constexpr std::string_view kProgram = "tamberlo-cli";
 // The file name that stands for standard input or standard output.
 inline constexpr std::string_view kStandardStream = "-";
 
+// A file as messages name it: "-" is "standard input".
+std::string DisplayName(std::string_view file);
+
 // "tamberlo-cli: PROBLEM" and a pointer to --help.
 void ReportUsageError(std::string_view problem, std::ostream& err);
 

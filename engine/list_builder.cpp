@@ -130,7 +130,9 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
     }
   } else if (request.commonTypos) {
     const std::string working = WorkingList(combinations);
-    const std::string dictionary = ReadMisspellingsDictionary(request.programDirectory, sink);
+    // The data file is held beside the list, within the same budget.
+    const std::string dictionary =
+        ReadMisspellingsDictionary(request.programDirectory, sink, request.memoryBudget);
     const MisspellingPass typos(working, dictionary);
     plain = combinations.Size() + typos.Size();
     if (origins != nullptr) origins->reserve(plain.lines);

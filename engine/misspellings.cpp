@@ -194,10 +194,11 @@ void MisspellingPass::AppendTo(std::string& out,
   }
 }
 
-std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink) {
+std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink,
+                                       std::size_t maxBytes) {
   std::string path(programDirectory);
   path.append(kMisspellingsFileName);
-  std::optional<std::string> file = ReadWholeFile(path, sink);
+  std::optional<std::string> file = ReadWholeFile(path, sink, maxBytes);
   if (!file) return {};
   file->resize(std::min(file->find('\0'), file->size()));
   if (const std::size_t bad = FindInvalidUtf8(*file); bad != npos) {

@@ -88,7 +88,9 @@ class MisspellingPass {
 // D as the common-typos pass uses it: programDirectory + "Misspellings.text" cut at
 // its first NUL. When the file cannot be read, or is not UTF-8 up to that
 // NUL, the reason is shown and the result is empty, as it is, silently, for
-// an empty file.
-std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink);
+// an empty file. A file larger than `maxBytes` (0: no limit) throws
+// std::bad_alloc before it is read.
+std::string ReadMisspellingsDictionary(std::string_view programDirectory, MessageSink& sink,
+                                       std::size_t maxBytes = 0);
 
 }  // namespace tamberlo

@@ -6,7 +6,6 @@
 #include <ios>
 #include <limits>
 #include <new>
-#include <stdexcept>
 
 #include "engine/messages.h"
 
@@ -15,8 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bytes, or nullopt on any failure; the caller shows the one message.
-std::optional<std::string> TryReadRegularFile(const fs::path& path) {
+// The bytes, or nullopt on any failure but memory; the caller shows the one
+// message.
+std::optional<std::string> TryReadRegularFile(const fs::path& path, std::size_t maxBytes) {
   std::error_code error;
   if (!fs::is_regular_file(fs::status(path, error)) || error) return std::nullopt;
   const std::uintmax_t size = fs::file_size(path, error);
@@ -28,16 +28,10 @@ std::optional<std::string> TryReadRegularFile(const fs::path& path) {
   std::string bytes;
   constexpr auto kMaxStream =
       static_cast<std::uintmax_t>(std::numeric_limits<std::streamsize>::max());
-  if (size > kMaxStream || size > bytes.max_size()) {
-    return std::nullopt;
+  if (size > kMaxStream || size > bytes.max_size() || (maxBytes != 0 && size > maxBytes)) {
+    throw std::bad_alloc();
   }
-  try {
-    bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
-    return std::nullopt;
-  }
+  bytes.resize(static_cast<std::size_t>(size));
   const auto wanted = static_cast<std::streamsize>(size);
   in.read(bytes.data(), wanted);
   if (in.gcount() != wanted) return std::nullopt;
@@ -48,8 +42,9 @@ std::optional<std::string> TryReadRegularFile(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(std::string_view path, MessageSink& sink) {
-  std::optional<std::string> bytes = TryReadRegularFile(fs::path(path));
+std::optional<std::string> ReadWholeFile(std::string_view path, MessageSink& sink,
+                                         std::size_t maxBytes) {
+  std::optional<std::string> bytes = TryReadRegularFile(fs::path(path), maxBytes);
   if (!bytes) ShowErrorMessage(kUnableToReadFileMessage, path, sink);
   return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,11 @@ namespace tamberlo {
 // regular file (a directory, FIFO, device or socket) is refused before it is
 // opened, so a FIFO in the file's place cannot block the build. The file is
 // opened for reading only and never created. An empty file gives "".
+// A file larger than `maxBytes` (0: no limit), or one there is no memory
+// for, throws std::bad_alloc before it is read: that is a memory problem,
+// not an unreadable file.
 //   ReadWholeFile("/opt/tamberlo/Misspellings.text", sink)  ->  "Misspellings\r\n..."
-std::optional<std::string> ReadWholeFile(std::string_view path, MessageSink& sink);
+std::optional<std::string> ReadWholeFile(std::string_view path, MessageSink& sink,
+                                         std::size_t maxBytes = 0);
 
 }  // namespace tamberlo

@@ -240,6 +240,15 @@ TEST_F(TypoPassTest, StageThreeRules) {
                    .programDirectory = Directory()},
        .listText = "accomodation\r\naccommodation\r\n\"accomodation\"\r\n\"accommodation\"\r\n"
                    "[accomodation]\r\n[accommodation]"},
+      // The data file is 37 bytes; the 27 of the list would fit, the file not.
+      {.name = "a data file larger than the budget is a memory problem",
+       .request = {.keywordsText = "accomodation",
+                   .commonTypos = true,
+                   .programDirectory = Directory(),
+                   .memoryBudget = 30},
+       .created = false,
+       .messages = {std::string(kNotEnoughMemoryMessage)},
+       .inputsAccepted = true},
       {.name = "an unreadable data file is shown and the list is still made",
        .request = {.keywordsText = "accomodation",
                    .commonTypos = true,

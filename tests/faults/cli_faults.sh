@@ -582,6 +582,64 @@ case_memory_cgroup() {
   expect_eq "small list: stderr" "$err" ""
 }
 
+# The group's peak so far, in MiB, and a fresh start for the next one (v1);
+# v2's memory.peak only grows, so each v2 figure is the peak up to then.
+group_peak() {
+  local file=$cgroup/memory.max_usage_in_bytes
+  [ -f "$file" ] || file=$cgroup/memory.peak
+  [ -f "$file" ] || { echo "?"; return; }
+  echo $(($(cat "$file") / 1048576))
+  [ "${file##*/}" != memory.max_usage_in_bytes ] || echo 0 >"$file"
+}
+
+# In a 512 MiB memory cgroup, inputs too big for it are refused with the
+# memory message naming them, exit 1, where the kernel used to kill the
+# program (137): endless ones (/dev/zero, yes through a pipe), a 700 MB
+# one-line keywords file, a 600 MB data file (sparse files: their size alone
+# must refuse them). Then, with 450 MB of page cache charged to the group by
+# files it wrote, a 90 MB list is still made: cache the kernel reclaims is
+# not memory in use. The group's peaks are reported.
+case_memory_cgroup_inputs() {
+  [ -z "${TAMBERLO_SANITIZED:-}" ] || skip "AddressSanitizer's shadow memory is charged to the group"
+  [ -f "$bench/keywords.txt" ] || skip "benchmark inputs not found in $bench"
+  cgroup=""
+  make_memory_cgroup $((512 * 1024 * 1024)) || skip "no memory cgroup may be created here"
+  trap 'rmdir "$cgroup" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+  local in_cgroup=(bash -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' in_cgroup "$cgroup")
+  truncate -s 700M "$work/one-line.txt"
+  mkdir "$work/data"
+  truncate -s 600M "$work/data/Misspellings.text"
+  local memory="There is not enough memory to create the list"
+  # what | command after the cgroup's wrapper | stderr
+  local rows=(
+    "/dev/zero|$cli --keywords /dev/zero|$memory: /dev/zero is too big to read"
+    "700 MB one-line file|$cli --keywords $work/one-line.txt|$memory: $work/one-line.txt is too big to read"
+    "600 MB data file|$cli --keywords $bench/keywords.txt --common-typos --data-dir $work/data|$memory"
+  )
+  local row what command want
+  group_peak >/dev/null
+  run_cli "${in_cgroup[@]}" bash -c 'yes | "$0" --keywords -' "$cli" --
+  expect_eq "yes through a pipe: exit status" "$status" 1
+  expect_eq "yes through a pipe: stderr" "$err" "$memory: standard input is too big to read"
+  echo "yes through a pipe: exit $status, group peak $(group_peak) MiB"
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what command want <<<"$row"
+    # shellcheck disable=SC2086  # the command is words without spaces in them
+    run_cli "${in_cgroup[@]}" -- ${command#"$cli" }
+    expect_eq "$what: exit status" "$status" 1
+    expect_eq "$what: stderr" "$err" "$want"
+    echo "$what: exit $status, group peak $(group_peak) MiB"
+  done
+
+  "${in_cgroup[@]}" dd if=/dev/zero of="$work/cache" bs=1M count=450 status=none
+  echo "450 MB written: group peak $(group_peak) MiB"
+  run_cli "${in_cgroup[@]}" -- --keywords "$bench/keywords.txt" --affix "$bench/affixes-states.txt" \
+    --all-typos --quoted --output "$work/list.txt"
+  expect_eq "90 MB list after page cache: exit status" "$status" 0
+  expect_eq "90 MB list after page cache: stderr" "$err" ""
+  echo "90 MB list ($(stat -c %s "$work/list.txt" 2>/dev/null) bytes): exit $status, group peak $(group_peak) MiB"
+}
+
 if ! declare -F "case_$case_name" >/dev/null; then
   echo "unknown case '$case_name'" >&2
   exit 2
