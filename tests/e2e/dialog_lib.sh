@@ -82,7 +82,10 @@ press() {
 }
 
 # replace_editor_text TEXT: the editor's text on the current tab becomes TEXT,
-# pasted through the clipboard so that any bytes get in as they are.
+# pasted through the clipboard so that any bytes get in as they are. It
+# returns once the dialog has taken the text: xclip serves it once and then
+# leaves the clipboard without an owner. (A clipboard_set right after an
+# unfinished paste would otherwise be what the dialog pastes.)
 replace_editor_text() {
   focus_on "$FOCUS_EDITOR"
   key ctrl+a
@@ -90,8 +93,9 @@ replace_editor_text() {
     key Delete
     return
   fi
-  printf "%s" "$1" | xclip -selection clipboard -i 2>/dev/null
+  printf "%s" "$1" | xclip -selection clipboard -i -loops 1 2>/dev/null
   key ctrl+v
+  wait_until 20 eval '! clipboard_owned' || fail "the dialog did not take the pasted text"
 }
 
 # wait_window NAME WHAT: waits for a visible window titled NAME (a regular
