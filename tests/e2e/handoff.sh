@@ -43,15 +43,25 @@ helper_pids() {
   done
   return 0
 }
-# stop_helper_in_handoff: stops the helper as soon as it appears, without a
-# pause between looks, and checks that it had not read the whole list yet;
-# sets stopped.
+# The hand-off cases run a copy of tamberlo whose helper, beside it, stops
+# itself before it runs: each case then acts in the middle of the hand-off for
+# certain, however loaded the machine, instead of racing the helper's reads.
+handoff_bin=$E2E_TMP/handoff/tamberlo
+mkdir -p "$(dirname "$handoff_bin")"
+cp "$TAMBERLO_BIN" "$handoff_bin"
+printf '#!/bin/sh\nkill -STOP $$\nexec "%s" "$@"\n' \
+  "$(dirname "$(realpath "$TAMBERLO_BIN")")/tamberlo-clipboard" \
+  >"$(dirname "$handoff_bin")/tamberlo-clipboard"
+chmod +x "$(dirname "$handoff_bin")/tamberlo-clipboard"
+helper_stopped() {
+  stopped=$(helper_pids | head -n 1)
+  [ -n "$stopped" ] && [ "$(ps -o state= -p "$stopped")" = T ]
+}
+# stop_helper_in_handoff: waits for the helper of the copy to have stopped
+# itself, and checks that it had not read the list; sets stopped.
 stop_helper_in_handoff() {
-  local deadline=$((SECONDS + 30)) read_bytes
-  until stopped=$(helper_pids | head -n 1) && [ -n "$stopped" ]; do
-    ((SECONDS < deadline)) || fail "no helper took the list"
-  done
-  kill -STOP "$stopped"
+  local read_bytes
+  wait_until 30 helper_stopped || fail "no helper took the list"
   read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$stopped/io")
   ((read_bytes < size)) || fail "the helper had read the whole list before it could be stopped"
   note "helper stopped after $read_bytes of $size bytes"
@@ -122,6 +132,8 @@ helper=$(helper_pids | head -n 1)
 end_helpers
 
 echo "Tamberlo killed during the hand-off: no fragment on the clipboard"
+real_bin=$TAMBERLO_BIN
+TAMBERLO_BIN=$handoff_bin
 start_with_long_keywords "$E2E_TMP/keywords.txt"
 key space
 create_list
@@ -158,6 +170,7 @@ stop_helper_in_handoff
 wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo waits for a stopped helper"
 wait_until 10 process_gone "$stopped" || fail "the stopped helper was left behind"
 note "ok"
+TAMBERLO_BIN=$real_bin
 
 echo "under an address-space limit: the list or the message, never an abort"
 if [ -n "${TAMBERLO_SANITIZED:-}" ]; then
