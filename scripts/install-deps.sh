@@ -87,6 +87,8 @@ cannot_install() {
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || cannot_install "without sudo"
+  # scripts/test.sh has already asked sudo, which would not.
+  [ -z "${TAMBERLO_WITHOUT_SUDO:-}" ] || cannot_install "through sudo"
   if ! sudo -n true 2>/dev/null; then
     echo "Installing $count needs root: sudo may ask for your password."
     sudo -v || cannot_install "through sudo"

@@ -5,8 +5,11 @@
 # several threads under ThreadSanitizer, a short run of every fuzz target,
 # and the Debian package installed and checked. What CI runs.
 #
-# Installing packages and the Debian package needs root; a normal user needs
-# sudo, whose password is asked for at the start, not halfway through.
+# Root is needed for missing Debian packages and for the package step, which
+# installs the Tamberlo package. A normal user with sudo is asked for the
+# password at the start, not halfway through. Without root every other test
+# still runs once the packages are there (install-deps.sh prints the apt-get
+# line to run as root when they are not), and the package step is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,15 +17,36 @@ jobs=$(nproc)
 started=$SECONDS
 step() { printf '\n==> [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
 
+# Keeps the sudo password good until the package step, quietly: its output
+# goes nowhere, so nothing of it holds the terminal, and it ends its nap
+# when told to stop.
+keep_sudo_alive() {
+  exec </dev/null >/dev/null 2>&1
+  local nap=
+  trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+  while sudo -n -v; do
+    sleep 60 &
+    nap=$!
+    wait "$nap" || true
+  done
+}
+
+without_root=
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null || ! sudo -v; then
-    echo "scripts/test.sh installs packages and the Tamberlo package, which needs root: run it as root or as a user who may use sudo" >&2
-    exit 1
+  if ! command -v sudo >/dev/null; then
+    without_root="there is no sudo"
+  elif ! sudo -n true 2>/dev/null; then
+    echo "scripts/test.sh installs the Tamberlo package to check it, and any Debian package that is missing, which needs root: sudo may ask for your password."
+    sudo -v || without_root="sudo refused"
   fi
-  # Keep the password good for the package step at the end.
-  (while sleep 60; do sudo -n -v 2>/dev/null || exit; done) &
-  keep_sudo=$!
-  trap 'kill "$keep_sudo" 2>/dev/null || true' EXIT
+  if [ -n "$without_root" ]; then
+    # install-deps.sh then prints the apt-get line at once instead of asking again.
+    export TAMBERLO_WITHOUT_SUDO=1
+  else
+    keep_sudo_alive &
+    keep_sudo=$!
+    trap 'kill "$keep_sudo" 2>/dev/null || true; wait "$keep_sudo" 2>/dev/null || true' EXIT
+  fi
 fi
 
 step "Debian packages for building and testing"
@@ -48,7 +72,11 @@ ctest --preset tsan
 step "fuzz targets, short runs"
 bash scripts/fuzz.sh --seconds "${TAMBERLO_FUZZ_SECONDS:-20}"
 
-step "Debian package: build, install, check, remove"
-bash tests/install/run.sh
-
-step "all tests passed"
+if [ -z "$without_root" ]; then
+  step "Debian package: build, install, check, remove"
+  bash tests/install/run.sh
+  step "all tests passed"
+else
+  step "Debian package: skipped, installing it needs root and $without_root"
+  step "all other tests passed"
+fi
