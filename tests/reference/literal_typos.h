@@ -7,7 +7,8 @@
 
 namespace tamberlo::reference {
 
-// The engine's character bounds and typo lower-casing, returned by value.
+// The engine's character bounds and typo lower-casing, returned by value, for
+// the tests of those two. The literal generator below has its own.
 std::vector<std::size_t> CharBounds(std::string_view text);
 std::string LowerCased(std::string_view text);
 
@@ -24,7 +25,8 @@ void LiteralAddTypoCandidate(LiteralTypoList& list, const std::string& candidate
                              const std::string& base);
 
 // Every position of every step, each candidate built from scratch and
-// offered, with no shortcut for runs or for a full list.
+// offered, with no shortcut for runs or for a full list. The keyboard table,
+// the character split and the case fold are its own, written from the rules.
 void LiteralGenerateTypos(std::string_view line, LiteralTypoList& list);
 
 // The held entries, in order.
