@@ -219,7 +219,9 @@ TEST(MemoryBudgetTest, SharesTheLimitsAmongTheCopies) {
 }
 
 // The real system answers with some limit: MemAvailable is always there.
-TEST(MemoryBudgetTest, ThisMachineHasABudget) { EXPECT_GT(MemoryBudget(), 0u); }
+// Neither 0 (nothing limits it) nor 1 (nothing fits): room for at least a
+// megabyte, which any machine running this test has.
+TEST(MemoryBudgetTest, ThisMachineHasABudget) { EXPECT_GT(MemoryBudget(), std::size_t{1} << 20); }
 
 }  // namespace
 }  // namespace tamberlo::os
