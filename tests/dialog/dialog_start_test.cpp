@@ -323,44 +323,50 @@ class DialogStartTest : public QObject {
     }
   }
 
-  void enterPressesAFocusedButtonAndIsOkElsewhere_data() {
+  void enterOnACheckBoxOrTheDropDownEndsTheDialog_data() {
     QTest::addColumn<QString>("focus");
-    QTest::addColumn<bool>("ends");
-    QTest::newRow("check box ends the dialog") << QStringLiteral("quotedCheck") << true;
-    QTest::newRow("drop-down ends the dialog") << QStringLiteral("affixModeCombo") << true;
-    QTest::newRow("Create List is pressed") << QStringLiteral("createListButton") << false;
-    QTest::newRow("USA States is pressed") << QStringLiteral("usaStatesButton") << false;
-    QTest::newRow("editor takes a line break") << QStringLiteral("editText") << false;
+    QTest::newRow("check box") << QStringLiteral("quotedCheck");
+    QTest::newRow("drop-down") << QStringLiteral("affixModeCombo");
   }
 
-  void enterPressesAFocusedButtonAndIsOkElsewhere() {
+  void enterOnACheckBoxOrTheDropDownEndsTheDialog() {
     QFETCH(QString, focus);
-    QFETCH(bool, ends);
     DialogHarness& h = *m_harness;
     auto* target = h.Window()->findChild<QWidget*>(focus);
     QVERIFY2(target != nullptr, qPrintable(QStringLiteral("no widget named \"%1\"").arg(focus)));
-    if (focus == QLatin1String("createListButton")) {
-      h.Boxes().Expect(MessageBoxKind::Error, IDOK);  // nothing typed: no keywords
-    }
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(h.Dialog().GetEndResult(), std::optional<int>(IDOK));
+    QVERIFY(h.Window()->isHidden());
+  }
 
-    if (ends) {
-      QCOMPARE(h.Dialog().GetEndResult(), std::optional<int>(IDOK));
-      QVERIFY(h.Window()->isHidden());
-      return;
-    }
+  // Create List first, while no keywords are typed, so that its press shows
+  // the error; then USA States, which fills its tab.
+  void enterPressesTheFocusedButton() {
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(createList, QPushButton, h, "createListButton");
+    FIND_WIDGET(usaStates, QPushButton, h, "usaStatesButton");
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    createList->setFocus();
+    QTest::keyClick(createList, Qt::Key_Return);
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kNoKeywordsMessage));
+
+    usaStates->setFocus();
+    QTest::keyClick(usaStates, Qt::Key_Return);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(h.EditorText().starts_with("Alabama\r\n"));
     QCOMPARE(h.Dialog().GetEndResult(), std::nullopt);
-    if (focus == QLatin1String("createListButton")) {
-      QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
-      QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kNoKeywordsMessage));
-    } else if (focus == QLatin1String("usaStatesButton")) {
-      FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
-      QCOMPARE(tabs->currentIndex(), 1);
-      QVERIFY(h.EditorText().starts_with("Alabama\r\n"));
-    } else {
-      QCOMPARE(h.EditorText(), std::string("\r\n"));
-    }
+  }
+
+  void enterInTheEditorTakesALineBreak() {
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(editor, QWidget, h, "editText");
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(h.EditorText(), std::string("\r\n"));
+    QCOMPARE(h.Dialog().GetEndResult(), std::nullopt);
   }
 
   void escapeAndTheCloseBoxCancelEvenWhileTyping_data() {
