@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "tamberlo_version.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace tamberlo::cli_testing {
@@ -69,7 +70,8 @@ TEST(CliBinary, ExitStatusesAndStandardStreams) {
            .exitCode = 2,
            .err = "tamberlo-cli: option '--keywords' needs a value\n"
                   "Try 'tamberlo-cli --help' for more information.\n"},
-           Row{.script = "\"$CLI\" --version", .out = "tamberlo-cli 1.0.0.1\n"},
+           Row{.script = "\"$CLI\" --version",
+           .out = "tamberlo-cli " + std::string(kVersion) + "\n"},
            Row{.script = "printf a | \"$CLI\" --keywords - >/dev/full",
            .exitCode = 2,
            .err = "tamberlo-cli: cannot write to standard output: No space left on "

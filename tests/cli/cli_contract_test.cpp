@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "engine/messages.h"
+#include "tamberlo_version.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace tamberlo::cli_testing {
@@ -192,7 +193,9 @@ TEST(CliContract, UsageErrors) {
        .exitCode = 2,
        .err = UsageError("a file or directory name must not be empty")},
       // Help and version win wherever they stand, even over errors after them.
-      {.name = "version", .args = {"--version", "--bogus"}, .out = "tamberlo-cli 1.0.0.1\n"},
+      {.name = "version",
+       .args = {"--version", "--bogus"},
+       .out = "tamberlo-cli " + std::string(kVersion) + "\n"},
   });
 }
 
