@@ -210,7 +210,7 @@ class TypoPassTest : public ::testing::Test {
 constexpr std::string_view kAbTypos =
     "zb\r\nsb\r\nwb\r\nqb\r\nav\r\nan\r\nah\r\nag\r\nb\r\na\r\nba\r\naab\r\nabb";
 
-TEST_F(TypoPassTest, StageThreeRules) {
+TEST_F(TypoPassTest, AllOrCommonTyposAddTheirVariants) {
   const std::string missingDirectory = Directory() + "missing/";
   const BuildCase cases[] = {
       {.name = "all typos",
