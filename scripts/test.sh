@@ -3,7 +3,8 @@
 # dialog offscreen, end-to-end on Xvfb), all of it again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the engine's builds on
 # several threads under ThreadSanitizer, a short run of every fuzz target,
-# and the Debian package installed and checked. What CI runs.
+# the Debian package installed and checked, and the README's commands as
+# written. What CI runs.
 #
 # Root is needed for missing Debian packages and for the package step, which
 # installs the Tamberlo package. A normal user with sudo is asked for the
@@ -75,8 +76,15 @@ bash scripts/fuzz.sh --seconds "${TAMBERLO_FUZZ_SECONDS:-20}"
 if [ -z "$without_root" ]; then
   step "Debian package: build, install, check, remove"
   bash tests/install/run.sh
-  step "all tests passed"
 else
   step "Debian package: skipped, installing it needs root and $without_root"
+fi
+
+step "README commands, as written and in order"
+CTEST_PARALLEL_LEVEL=$jobs bash tests/readme/run.sh
+
+if [ -z "$without_root" ]; then
+  step "all tests passed"
+else
   step "all other tests passed"
 fi

@@ -21,7 +21,7 @@ fi
 
 # A copy of the two scripts, with stubs for everything they drive.
 repo=$work/repo
-mkdir -p "$repo/scripts" "$repo/tests/install" "$work/bin" "$work/out"
+mkdir -p "$repo/scripts" "$repo/tests/install" "$repo/tests/readme" "$work/bin" "$work/out"
 cp "$source_dir/scripts/test.sh" "$source_dir/scripts/install-deps.sh" "$repo/scripts/"
 stub() {
   printf '#!/bin/sh\necho "%s $*" >>"%s/out/ran"\n' "$2" "$work" >"$1"
@@ -30,6 +30,7 @@ stub "$work/bin/cmake" cmake
 stub "$work/bin/ctest" ctest
 stub "$repo/scripts/fuzz.sh" fuzz
 stub "$repo/tests/install/run.sh" package
+stub "$repo/tests/readme/run.sh" readme
 for tool in bash dirname dpkg-query id sed tr nproc; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
@@ -52,7 +53,7 @@ SUDO
 chmod -R a+rX "$work"
 chmod a+rwx "$work/out"
 chmod a+x "$work/bin/"* "$work/refusing-sudo" "$work/working-sudo" "$repo/scripts/fuzz.sh" \
-  "$repo/tests/install/run.sh"
+  "$repo/tests/install/run.sh" "$repo/tests/readme/run.sh"
 
 failures=0
 fail() {
@@ -109,6 +110,7 @@ else
     [ "$status" -eq 0 ] || fail "$kind sudo" "exit status $status: $output"
     grep -q '^ctest --preset sanitize' <<<"$(ran)" || fail "$kind sudo" "the tests did not run: $(ran)"
     grep -q '^fuzz' <<<"$(ran)" || fail "$kind sudo" "the fuzz step did not run: $(ran)"
+    grep -q '^readme' <<<"$(ran)" || fail "$kind sudo" "the README step did not run: $(ran)"
     ! grep -q '^package' <<<"$(ran)" || fail "$kind sudo" "the package step ran"
     grep -q '==> .*Debian package: skipped, installing it needs root' <<<"$output" ||
       fail "$kind sudo" "no reason for the skipped package step: $output"
