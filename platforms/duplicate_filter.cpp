@@ -81,18 +81,26 @@ DuplicateFilter::Slots& DuplicateFilter::Slots::operator=(Slots&& other) noexcep
 }
 
 DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLines,
-                                 std::optional<Platform> platform)
-    : list_(list), platform_(platform), slots_(TableSizeFor(expectedLines)) {}
+                                 std::optional<Platform> platform, bool allNegative)
+    : list_(list),
+      platform_(platform),
+      allNegative_(allNegative),
+      slots_(TableSizeFor(expectedLines)) {}
 
-std::size_t DuplicateFilter::HashOfKeyword(Keyword keyword) {
-  DuplicateKey(keyword.text, platform_, key_);
-  return std::hash<std::string_view>{}(key_) ^
-         (static_cast<std::size_t>(keyword.matchType) * 0x9E3779B97F4A7C15u);
+ListLine DuplicateFilter::Parsed(std::string_view line) const {
+  ListLine parsed = ParseListLine(line);
+  parsed.negative = parsed.negative || allNegative_;
+  return parsed;
 }
 
-std::size_t DuplicateFilter::HashOf(std::string_view line) {
-  return HashOfKeyword(ParseKeywordLine(line));
+std::size_t DuplicateFilter::HashOfKeyword(const ListLine& line) {
+  DuplicateKey(line.keyword.text, platform_, key_);
+  const std::size_t kind =
+      static_cast<std::size_t>(line.keyword.matchType) * 2 + (line.negative ? 1 : 0);
+  return std::hash<std::string_view>{}(key_) ^ ((kind + 1) * 0x9E3779B97F4A7C15u);
 }
+
+std::size_t DuplicateFilter::HashOf(std::string_view line) { return HashOfKeyword(Parsed(line)); }
 
 void DuplicateFilter::Prefetch(std::size_t hash) const {
 #if defined(__GNUC__)
@@ -102,25 +110,27 @@ void DuplicateFilter::Prefetch(std::size_t hash) const {
 #endif
 }
 
-Keyword DuplicateFilter::KeywordAt(std::uint64_t slot) const {
+ListLine DuplicateFilter::LineAt(std::uint64_t slot) const {
   const std::size_t start = static_cast<std::size_t>((slot >> kTagBits) - 1);
   std::string_view rest = list_.substr(start);
   rest = rest.substr(0, rest.find('\n'));
-  return ParseKeywordLine(rest);
+  return Parsed(rest);
 }
 
-// Reached only when the tags agree, so mostly for true repeats.
-bool DuplicateFilter::Same(Keyword stored, Keyword keyword) {
-  if (stored.matchType != keyword.matchType) return false;
-  if (stored.text == keyword.text) return true;
-  DuplicateKey(stored.text, platform_, storedKey_);
-  DuplicateKey(keyword.text, platform_, key_);
+// Reached only when the tags agree, so mostly for true repeats. A negative is
+// never the same as a keyword it excludes.
+bool DuplicateFilter::Same(const ListLine& stored, const ListLine& line) {
+  if (stored.negative != line.negative) return false;
+  if (stored.keyword.matchType != line.keyword.matchType) return false;
+  if (stored.keyword.text == line.keyword.text) return true;
+  DuplicateKey(stored.keyword.text, platform_, storedKey_);
+  DuplicateKey(line.keyword.text, platform_, key_);
   return storedKey_ == key_;
 }
 
 bool DuplicateFilter::IsFirst(std::string_view line, std::size_t hash) {
   if (TooFull(used_ + 1, slots_.size())) Grow();
-  const Keyword keyword = ParseKeywordLine(line);
+  const ListLine parsed = Parsed(line);
   const std::uint64_t tag = TagOf(hash);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -131,7 +141,7 @@ bool DuplicateFilter::IsFirst(std::string_view line, std::size_t hash) {
       ++used_;
       return true;
     }
-    if ((slot & kTagMask) == tag && Same(KeywordAt(slot), keyword)) return false;
+    if ((slot & kTagMask) == tag && Same(LineAt(slot), parsed)) return false;
   }
 }
 
@@ -142,7 +152,7 @@ void DuplicateFilter::Grow() {
   for (std::size_t from = 0; from < old.size(); ++from) {
     const std::uint64_t slot = old[from];
     if (slot == 0) continue;
-    std::size_t at = HashOfKeyword(KeywordAt(slot)) & mask;
+    std::size_t at = HashOfKeyword(LineAt(slot)) & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }

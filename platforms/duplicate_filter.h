@@ -13,10 +13,13 @@
 
 namespace tamberlo::platforms {
 
-// Two keywords are the same when their match types are equal and their texts
-// have the same DuplicateKey for the platform (for both, without one).
+// Two keywords are the same when both are negatives or neither is (a line's
+// leading "-", as ParseListLine reads it), their match types are equal and
+// their texts have the same DuplicateKey for the platform (for both, without
+// one).
 //   "Hotel Paris", "hotel  paris"  ->  the same
 //   "[hotel]", "\"hotel\""         ->  different
+//   "hotel", "-hotel"              ->  different
 //   "ĆWIEK", "ćwiek"               ->  the same
 //
 // It remembers a keyword by where its line starts in the list, in a table of
@@ -26,9 +29,11 @@ namespace tamberlo::platforms {
 // pages nearly every one also misses the address translation cache.
 class DuplicateFilter {
  public:
-  // `expectedLines` sizes the table so that it need not grow.
+  // `expectedLines` sizes the table so that it need not grow. With
+  // `allNegative` every line counts as a negative, as an export that makes
+  // every keyword one writes it.
   DuplicateFilter(std::string_view list, std::size_t expectedLines,
-                  std::optional<Platform> platform = std::nullopt);
+                  std::optional<Platform> platform = std::nullopt, bool allNegative = false);
 
   // True the first time a keyword is seen, false for every repeat. `line` is
   // a line of the list as ForEachLine gives it, trimmed or not.
@@ -43,13 +48,15 @@ class DuplicateFilter {
   bool IsFirst(std::string_view line, std::size_t hash);
 
  private:
-  std::size_t HashOfKeyword(Keyword keyword);
-  Keyword KeywordAt(std::uint64_t slot) const;
-  bool Same(Keyword stored, Keyword keyword);
+  std::size_t HashOfKeyword(const ListLine& line);
+  ListLine Parsed(std::string_view line) const;
+  ListLine LineAt(std::uint64_t slot) const;
+  bool Same(const ListLine& stored, const ListLine& line);
   void Grow();
 
   std::string_view list_;
   std::optional<Platform> platform_;
+  bool allNegative_ = false;
   // Zero-filled slots in pages of their own.
   class Slots {
    public:

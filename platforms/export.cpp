@@ -225,11 +225,13 @@ class Exporter {
   void MakeDuplicateFilters(std::string_view list, std::size_t lines) {
     if (!options_.removeDuplicates) return;
     if (options_.dedupeAcrossCampaign || plan_.Count() == 1) {
-      duplicates_.push_back(std::make_unique<DuplicateFilter>(list, lines, target_));
+      duplicates_.push_back(
+          std::make_unique<DuplicateFilter>(list, lines, target_, options_.negative));
       return;
     }
     for (std::size_t group = 0; group < plan_.Count(); ++group) {
-      duplicates_.push_back(std::make_unique<DuplicateFilter>(list, plan_.LinesIn(group), target_));
+      duplicates_.push_back(std::make_unique<DuplicateFilter>(list, plan_.LinesIn(group), target_,
+                                                              options_.negative));
     }
   }
 

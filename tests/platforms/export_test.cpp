@@ -49,6 +49,9 @@ TEST(RemoveDuplicatesTest, SameTextAnyCapitalsSameMatchType) {
        .kept = "[hotel]\r\nhotel"},
       {.name = "runs of spaces are one", .list = "a b\r\na  b", .kept = "a b"},
       {.name = "empty lines are never kept", .list = "a\r\n\r\n\r\nb", .kept = "a\r\nb"},
+      {.name = "a negative is no repeat of what it excludes",
+       .list = "a\r\n-a\r\n-\"a\"\r\n-[a]\r\n-A\r\n- a",
+       .kept = "a\r\n-a\r\n-\"a\"\r\n-[a]"},
   };
   for (const DuplicateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,6 +60,11 @@ TEST(RemoveDuplicatesTest, SameTextAnyCapitalsSameMatchType) {
     EXPECT_EQ(result.written + result.DroppedTotal(),
               static_cast<std::size_t>(std::count(c.list.begin(), c.list.end(), '\n')) + 1);
   }
+}
+
+// With every keyword made a negative, a line's own "-" changes nothing.
+TEST(RemoveDuplicatesTest, AllNegativeAlikeWithOrWithoutTheirDash) {
+  EXPECT_EQ(Export("a\r\n-a\r\n[a]", {.removeDuplicates = true, .negative = true}), "-a\r\n-[a]");
 }
 
 // The platform of the format, or of the check, decides what counts as the
