@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_build_list fuzz_misspellings_diff fuzz_utf8 fuzz_cli)
+  targets=(fuzz_build_list fuzz_misspellings_diff fuzz_utf8 fuzz_cli fuzz_export)
 fi
 
 build=$root/build/fuzz
