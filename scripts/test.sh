@@ -53,11 +53,10 @@ fi
 step "Debian packages for building and testing"
 bash scripts/install-deps.sh test
 
-step "dev build"
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
-step "dev tests"
-ctest --preset dev -j "$jobs"
+# The README's own command for it: the README step below need not run it again.
+readme_dev_workflow="cmake --workflow --preset dev"
+step "dev build and tests ($readme_dev_workflow)"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs $readme_dev_workflow
 
 step "sanitize build"
 cmake --preset sanitize >/dev/null
@@ -81,7 +80,7 @@ else
 fi
 
 step "README commands, as written and in order"
-CTEST_PARALLEL_LEVEL=$jobs bash tests/readme/run.sh
+TAMBERLO_README_ALREADY_RUN=$readme_dev_workflow bash tests/readme/run.sh
 
 if [ -z "$without_root" ]; then
   step "all tests passed"

@@ -12,6 +12,9 @@
 # is no sudo, root runs the command directly. A question (apt-get's "Do you
 # want to continue?") is answered yes.
 #
+# A command scripts/test.sh has just run itself, given as a line of
+# TAMBERLO_README_ALREADY_RUN, is named and not run again.
+#
 #   tests/readme/run.sh            (the quick start block itself is not run)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -53,6 +56,14 @@ before=$(git status --porcelain)
 for block in "${blocks[@]}"; do
   printf '\n--> README block %s:\n' "$(basename "$block" .sh)"
   sed 's/^/    /' "$block"
+  while IFS= read -r done_line; do
+    [ -n "$done_line" ] || continue
+    if grep -qxF -- "$done_line" "$block"; then
+      echo "  (run above: $done_line)"
+      grep -vxF -- "$done_line" "$block" >"$block.rest" || true
+      mv "$block.rest" "$block"
+    fi
+  done <<<"${TAMBERLO_README_ALREADY_RUN:-}"
   (cd "$repo" && HOME="$scratch/home" PATH="$scratch/bin:$scratch/home/.local/bin:$PATH" \
     bash -euo pipefail "$block" < <(yes)) || fail "block $(basename "$block" .sh) (above)"
 done
