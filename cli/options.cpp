@@ -29,6 +29,7 @@ const std::string_view kUsage =
                     [--check google|microsoft] [--dedupe] [--negative]
                     [--status paused|enabled] [--negatives FILE]
                     [--group-by keyword,word,match] [--dedupe-campaign]
+                    [--max-cpc AMOUNT] [--final-url URL] [--labels]
                     [--rejected FILE]
        tamberlo-cli --help | --version
 
@@ -88,6 +89,14 @@ same list the Tamberlo dialog puts on the clipboard.
   --dedupe-campaign     with --dedupe and ad groups, look for repeats across
                         the whole campaign (the first ad group keeps it)
                         rather than within each ad group
+  --max-cpc AMOUNT      every keyword's bid, such as 1.20, or by match type:
+                        exact=1.20,phrase=0.80,broad=0.50; for a CSV format
+  --final-url URL       every keyword's landing page, an absolute http(s) URL;
+                        {keyword}, {word} and {match} in it are filled in,
+                        percent-encoded; for a CSV format
+  --labels              a Labels column naming each keyword's origin (seed,
+                        prefix, append, substitution, misspelling, typo); for
+                        --format google-ads-editor
   --rejected FILE       write every keyword left out, with the reason, to FILE
                         (tab-separated)
   --help                show this help and exit
@@ -127,6 +136,9 @@ enum OptionId : int {
   kOptNegatives,
   kOptGroupBy,
   kOptDedupeCampaign,
+  kOptMaxCpc,
+  kOptFinalUrl,
+  kOptLabels,
   kOptRejected,
   kOptHelp,
   kOptVersion,
@@ -155,6 +167,9 @@ constexpr option kLongOptions[] = {
     {"negatives", required_argument, nullptr, kOptNegatives},
     {"group-by", required_argument, nullptr, kOptGroupBy},
     {"dedupe-campaign", no_argument, nullptr, kOptDedupeCampaign},
+    {"max-cpc", required_argument, nullptr, kOptMaxCpc},
+    {"final-url", required_argument, nullptr, kOptFinalUrl},
+    {"labels", no_argument, nullptr, kOptLabels},
     {"rejected", required_argument, nullptr, kOptRejected},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
@@ -288,6 +303,27 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
     case kOptDedupeCampaign:
       exportOptions.dedupeAcrossCampaign = true;
       return true;
+    case kOptMaxCpc:
+      if (const auto bids = platforms::ParseMaxCpc(value)) {
+        exportOptions.maxCpc = *bids;
+        return true;
+      }
+      ReportUsageError("invalid --max-cpc " + Quoted(value) +
+                           " (use an amount such as 1.20, or "
+                           "exact=1.20,phrase=0.80,broad=0.50)",
+                       err);
+      return false;
+    case kOptFinalUrl:
+      if (platforms::IsFinalUrlTemplate(value)) {
+        exportOptions.finalUrl = value;
+        return true;
+      }
+      ReportUsageError("--final-url " + Quoted(value) + " is not an absolute http or https URL",
+                       err);
+      return false;
+    case kOptLabels:
+      exportOptions.labels = true;
+      return true;
     default:
       options.rejectedFile = value;
       return true;
@@ -369,6 +405,9 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptNegatives:
     case kOptGroupBy:
     case kOptDedupeCampaign:
+    case kOptMaxCpc:
+    case kOptFinalUrl:
+    case kOptLabels:
     case kOptRejected:
       return ApplyPlatformOption(id, value, options, err);
     default:
@@ -452,6 +491,17 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     return false;
   }
   if (platform && !CheckTemplate(options, err)) return false;
+  if (!platform && (exportOptions.maxCpc.Any() || !exportOptions.finalUrl.empty())) {
+    ReportUsageError(
+        "--max-cpc and --final-url are for --format google-ads-editor or "
+        "microsoft-ads",
+        err);
+    return false;
+  }
+  if (exportOptions.labels && exportOptions.format != platforms::ExportFormat::GoogleAdsEditor) {
+    ReportUsageError("--labels is for --format google-ads-editor", err);
+    return false;
+  }
   if (!platform && options.negativesFile) {
     ReportUsageError("--negatives is for --format google-ads-editor or microsoft-ads", err);
     return false;
@@ -483,7 +533,11 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     ReportUsageError("--rejected and --output must name different files", err);
     return false;
   }
-  options.request.withOrigins = exportOptions.groupBy.Any();
+  // The grouping, the labels and a final URL naming a seed or word read the
+  // lines' origins.
+  options.request.withOrigins = exportOptions.groupBy.Any() || exportOptions.labels ||
+                                exportOptions.finalUrl.find("{keyword}") != std::string::npos ||
+                                exportOptions.finalUrl.find("{word}") != std::string::npos;
   exportOptions.campaign = options.campaign.value_or("");
   exportOptions.adGroup = options.adGroup.value_or("");
   exportOptions.lineEnd = options.lf ? "\n" : "\r\n";

@@ -154,6 +154,11 @@ class Exporter {
         rejected_(rejected),
         result_(result),
         plan_(options.adGroup, options.groupBy, options.origins, CountLines(list)) {
+    end_.lineEnd = options.lineEnd;
+    end_.columns = {
+        .maxCpc = options.maxCpc.Any() && options.format == ExportFormat::GoogleAdsEditor,
+        .finalUrl = !options.finalUrl.empty(),
+        .labels = options.labels && options.format == ExportFormat::GoogleAdsEditor};
     const std::size_t lines = CountLines(list);
     result_.nameProblem = CheckNames(options, plan_);
     if (result_.nameProblem) return;
@@ -185,11 +190,11 @@ class Exporter {
     const std::size_t index = lineIndex_++;
     const std::size_t group = plan_.GroupOf(index);
     if (duplicates_.empty()) {
-      Decide({line, 0, group});
+      Decide({line, 0, group, index});
       return;
     }
     DuplicateFilter& filter = FilterFor(group);
-    const Pending next{line, filter.HashOf(line), group};
+    const Pending next{line, filter.HashOf(line), group, index};
     filter.Prefetch(next.hash);
     if (pendingCount_ < kLookahead) {
       pending_[(pendingStart_ + pendingCount_++) % kLookahead] = next;
@@ -219,6 +224,7 @@ class Exporter {
     std::string_view line;
     std::size_t hash = 0;
     std::size_t group = 0;
+    std::size_t index = 0;  // of the line in the list
   };
 
   // One table for the campaign, or one per ad group sized for its lines.
@@ -243,9 +249,9 @@ class Exporter {
 
   void AppendFileHeader() {
     if (options_.format == ExportFormat::GoogleAdsEditor) {
-      AppendGoogleAdsEditorHeader(out_, options_.lineEnd);
+      AppendGoogleAdsEditorHeader(out_, end_);
     } else if (options_.format == ExportFormat::MicrosoftAdvertising) {
-      AppendMicrosoftBulkHeader(out_, options_.lineEnd);
+      AppendMicrosoftBulkHeader(out_, end_);
       fileRows_ = 2;
     }
   }
@@ -258,14 +264,14 @@ class Exporter {
       Keyword keyword = ParseListLine(text).keyword;
       if (keyword.text.empty()) return;
       if (options_.format == ExportFormat::GoogleAdsEditor) {
-        AppendGoogleCampaignNegativeRow(out_, campaignField, keyword, options_.lineEnd);
+        AppendGoogleCampaignNegativeRow(out_, campaignField, keyword, end_);
       } else {
         if (keyword.matchType == MatchType::Broad) {
           keyword.matchType = MatchType::Phrase;
           ++result_.broadNegativesAsPhrase;
         }
         record_.clear();
-        AppendMicrosoftCampaignNegativeRecord(record_, campaignField, keyword, options_.lineEnd);
+        AppendMicrosoftCampaignNegativeRecord(record_, campaignField, keyword, end_);
         AppendMicrosoftRecord(/*inAdGroup=*/nullptr);
       }
       ++result_.campaignNegativesWritten;
@@ -284,7 +290,7 @@ class Exporter {
       line.keyword.matchType = MatchType::Phrase;
       ++result_.broadNegativesAsPhrase;
     }
-    Write(line, pending.group);
+    Write(line, pending.group, pending.index);
   }
 
   std::optional<DropReason> ReasonToDrop(Pending pending, const ListLine& line) {
@@ -301,7 +307,31 @@ class Exporter {
     return std::nullopt;
   }
 
-  void Write(const ListLine& line, std::size_t group) {
+  // The bid, final URL and labels of a keyword, in scratch strings that
+  // the next call reuses.
+  RowExtras ExtrasOf(const ListLine& line, std::size_t index) {
+    if (line.negative) return {};
+    RowExtras extras{.maxCpc = options_.maxCpc.For(line.keyword.matchType)};
+    const LineOrigins* origins = options_.origins.lines;
+    const bool known = origins != nullptr && index < origins->size();
+    const LineOrigin origin = known ? (*origins)[index] : LineOrigin{};
+    if (!options_.finalUrl.empty()) {
+      const std::string_view seed =
+          known ? std::string_view(options_.origins.seeds[origin.seed]) : "";
+      const std::string_view word = known && origin.word != kNoAffixWord
+                                        ? std::string_view(options_.origins.affixWords[origin.word])
+                                        : "";
+      url_ = FillFinalUrl(options_.finalUrl, seed, word, MatchTypeName(line.keyword.matchType));
+      extras.finalUrl = url_;
+    }
+    if (options_.labels && known) {
+      labels_ = OriginLabels(origin);
+      extras.labels = labels_;
+    }
+    return extras;
+  }
+
+  void Write(const ListLine& line, std::size_t group, std::size_t index) {
     AdGroupPart& adGroup = adGroups_[group];
     adGroup.written = true;
     switch (options_.format) {
@@ -312,11 +342,11 @@ class Exporter {
       case ExportFormat::GoogleAdsEditor:
         if (!line.negative) CountPositiveKeyword(group);
         AppendGoogleAdsEditorRow(out_, adGroup.nameFields, line.keyword, line.negative,
-                                 options_.status, options_.lineEnd);
+                                 options_.status, ExtrasOf(line, index), end_);
         break;
       case ExportFormat::MicrosoftAdvertising:
         if (!line.negative) CountPositiveKeyword(group);
-        WriteMicrosoftKeyword(line, adGroup);
+        WriteMicrosoftKeyword(line, adGroup, ExtrasOf(line, index));
         break;
     }
     ++result_.written;
@@ -335,16 +365,16 @@ class Exporter {
     ++adGroup.keywords;
   }
 
-  void WriteMicrosoftKeyword(const ListLine& line, AdGroupPart& adGroup) {
+  void WriteMicrosoftKeyword(const ListLine& line, AdGroupPart& adGroup, const RowExtras& extras) {
     if (!adGroup.recordWritten) {
       record_.clear();
-      AppendMicrosoftAdGroupRecord(record_, adGroup.nameFields, options_.status, options_.lineEnd);
+      AppendMicrosoftAdGroupRecord(record_, adGroup.nameFields, options_.status, end_);
       AppendMicrosoftRecord(/*inAdGroup=*/nullptr);
       adGroup.recordWritten = true;
     }
     record_.clear();
     AppendMicrosoftBulkRow(record_, adGroup.nameFields, line.keyword, line.negative,
-                           options_.status, options_.lineEnd);
+                           options_.status, extras, end_);
     AppendMicrosoftRecord(&adGroup);
   }
 
@@ -369,7 +399,7 @@ class Exporter {
     // one of them writes its record again.
     for (AdGroupPart& adGroup : adGroups_) adGroup.recordWritten = false;
     if (inAdGroup != nullptr) {
-      AppendMicrosoftAdGroupRecord(out_, inAdGroup->nameFields, options_.status, options_.lineEnd);
+      AppendMicrosoftAdGroupRecord(out_, inAdGroup->nameFields, options_.status, end_);
       ++fileRows_;
       inAdGroup->recordWritten = true;
     }
@@ -403,6 +433,9 @@ class Exporter {
   std::size_t pendingCount_ = 0;
   std::vector<AdGroupPart> adGroups_;
   std::string record_;  // a Microsoft record, sized before it goes in
+  RecordEnd end_;
+  std::string url_;  // ExtrasOf's scratch
+  std::string labels_;
   std::size_t fileStart_ = 0;
   std::size_t fileRows_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "platforms/ad_groups.h"
 #include "platforms/campaign_limits.h"
 #include "platforms/export_formats.h"
+#include "platforms/keyword_extras.h"
 #include "platforms/keyword_line.h"
 #include "platforms/keyword_rules.h"
 #include "platforms/writers.h"
@@ -47,6 +48,13 @@ struct ExportOptions {
   // Negatives of the whole campaign, one a line in the list's notation (a
   // leading "-" may be there or not); editor formats only.
   std::string_view campaignNegatives{};
+  // Per keyword, editor formats only: a bid by match type, a final URL from
+  // a template (keyword_extras.h), and Google Ads Editor's Labels from each
+  // line's origin. The template's {keyword} and {word}, and the labels, read
+  // `origins`.
+  MaxCpc maxCpc{};
+  std::string finalUrl{};
+  bool labels = false;
   std::string_view lineEnd = "\r\n";
   // Bytes the export may take beside the list, 0 for no limit. An export that
   // might not fit throws std::bad_alloc before anything is written, as the

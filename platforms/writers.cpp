@@ -71,46 +71,74 @@ std::string CsvNameFields(AdGroupNames names) {
   return fields;
 }
 
-void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd) {
-  out.append("Campaign,Ad group,Keyword,Criterion Type,Status").append(lineEnd);
+void AppendGoogleAdsEditorHeader(std::string& out, const RecordEnd& end) {
+  out.append("Campaign,Ad group,Keyword,Criterion Type,Status");
+  if (end.columns.maxCpc) out.append(",Max CPC");
+  if (end.columns.finalUrl) out.append(",Final URL");
+  if (end.columns.labels) out.append(",Labels");
+  out.append(end.lineEnd);
+}
+
+// Google Ads Editor's optional columns, in the header's order, and the line end.
+void AppendGoogleEnd(std::string& out, const RecordEnd& end, const RowExtras& extras) {
+  for (const auto& [wanted, field] : {std::pair{end.columns.maxCpc, extras.maxCpc},
+                                      std::pair{end.columns.finalUrl, extras.finalUrl},
+                                      std::pair{end.columns.labels, extras.labels}}) {
+    if (!wanted) continue;
+    out.push_back(',');
+    AppendCsvField(out, field);
+  }
+  out.append(end.lineEnd);
 }
 
 void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                              bool negative, CreatedStatus status, std::string_view lineEnd) {
+                              bool negative, CreatedStatus status, const RowExtras& extras,
+                              const RecordEnd& end) {
   out.append(nameFields).push_back(',');
   AppendCsvField(out, keyword.text);
   out.push_back(',');
   out.append(GoogleCriterionType(keyword.matchType, negative)).push_back(',');
   if (!negative) out.append(GoogleStatus(status));
-  out.append(lineEnd);
+  AppendGoogleEnd(out, end, negative ? RowExtras{} : extras);
 }
 
 void AppendGoogleCampaignNegativeRow(std::string& out, std::string_view campaignField,
-                                     Keyword keyword, std::string_view lineEnd) {
+                                     Keyword keyword, const RecordEnd& end) {
   out.append(campaignField).append(",,");
   AppendCsvField(out, keyword.text);
   out.append(",Campaign ").append(GoogleCriterionType(keyword.matchType, true)).append(",");
-  out.append(lineEnd);
+  AppendGoogleEnd(out, end, {});
 }
 
-void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd) {
+// Microsoft Advertising's optional column, Final Url, last; the line end.
+void AppendMicrosoftEnd(std::string& out, const RecordEnd& end, std::string_view finalUrl) {
+  if (end.columns.finalUrl) {
+    out.push_back(',');
+    AppendCsvField(out, finalUrl);
+  }
+  out.append(end.lineEnd);
+}
+
+void AppendMicrosoftBulkHeader(std::string& out, const RecordEnd& end) {
   out.append(kByteOrderMark)
       .append(
           "Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
-          "Match Type,Bid,Name")
-      .append(lineEnd)
-      .append("Format Version,,,,,,,,,,,6.0")
-      .append(lineEnd);
+          "Match Type,Bid,Name");
+  if (end.columns.finalUrl) out.append(",Final Url");
+  out.append(end.lineEnd).append("Format Version,,,,,,,,,,,6.0");
+  AppendMicrosoftEnd(out, end, {});
 }
 
 void AppendMicrosoftAdGroupRecord(std::string& out, std::string_view nameFields,
-                                  CreatedStatus status, std::string_view lineEnd) {
+                                  CreatedStatus status, const RecordEnd& end) {
   out.append("Ad Group,").append(MicrosoftStatus(status)).append(",,,");
-  out.append(nameFields).append(",,,,,,").append(lineEnd);
+  out.append(nameFields).append(",,,,,,");
+  AppendMicrosoftEnd(out, end, {});
 }
 
 void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                            bool negative, CreatedStatus status, std::string_view lineEnd) {
+                            bool negative, CreatedStatus status, const RowExtras& extras,
+                            const RecordEnd& end) {
   if (negative) {
     out.append("Ad Group Negative Keyword,Active,,,");
   } else {
@@ -119,15 +147,19 @@ void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keywo
   out.append(nameFields).append(",,,");
   AppendCsvField(out, keyword.text);
   out.push_back(',');
-  out.append(MatchTypeName(keyword.matchType)).append(",,").append(lineEnd);
+  out.append(MatchTypeName(keyword.matchType)).push_back(',');
+  if (!negative) out.append(extras.maxCpc);
+  out.push_back(',');
+  AppendMicrosoftEnd(out, end, negative ? std::string_view() : extras.finalUrl);
 }
 
 void AppendMicrosoftCampaignNegativeRecord(std::string& out, std::string_view campaignField,
-                                           Keyword keyword, std::string_view lineEnd) {
+                                           Keyword keyword, const RecordEnd& end) {
   out.append("Campaign Negative Keyword,Active,,,").append(campaignField).append(",,,,");
   AppendCsvField(out, keyword.text);
   out.push_back(',');
-  out.append(MatchTypeName(keyword.matchType)).append(",,").append(lineEnd);
+  out.append(MatchTypeName(keyword.matchType)).append(",,");
+  AppendMicrosoftEnd(out, end, {});
 }
 
 }  // namespace tamberlo::platforms

@@ -32,6 +32,29 @@ void AppendCsvField(std::string& out, std::string_view field);
 //   {"Hotels", "Boston, MA"}  ->  "Hotels,\"Boston, MA\""
 std::string CsvNameFields(AdGroupNames names);
 
+// The optional columns of an editor file. Google Ads Editor: "Max CPC",
+// "Final URL", "Labels" after Status; Microsoft Advertising: the bid goes in
+// its Bid column and "Final Url" comes last (labels there are records of their
+// own, which these files do not write).
+struct ExtraColumns {
+  bool maxCpc = false;
+  bool finalUrl = false;
+  bool labels = false;
+};
+
+// How every record of a file ends: its optional columns, then the line end.
+struct RecordEnd {
+  std::string_view lineEnd = "\r\n";
+  ExtraColumns columns{};
+};
+
+// One keyword's optional fields; a negative has none.
+struct RowExtras {
+  std::string_view maxCpc{};
+  std::string_view finalUrl{};
+  std::string_view labels{};
+};
+
 // What the file makes of what it creates: paused, so that nothing spends
 // money before the advertiser has looked at it, or enabled.
 enum class CreatedStatus { Paused, Enabled };
@@ -45,11 +68,12 @@ enum class CreatedStatus { Paused, Enabled };
 // A campaign negative has the campaign alone (`campaignField`, one CSV field)
 // and no ad group:
 //   Hotels,,jobs,Campaign Negative Broad,
-void AppendGoogleAdsEditorHeader(std::string& out, std::string_view lineEnd);
+void AppendGoogleAdsEditorHeader(std::string& out, const RecordEnd& end);
 void AppendGoogleAdsEditorRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                              bool negative, CreatedStatus status, std::string_view lineEnd);
+                              bool negative, CreatedStatus status, const RowExtras& extras,
+                              const RecordEnd& end);
 void AppendGoogleCampaignNegativeRow(std::string& out, std::string_view campaignField,
-                                     Keyword keyword, std::string_view lineEnd);
+                                     Keyword keyword, const RecordEnd& end);
 
 // Microsoft Advertising bulk file: a byte order mark (the platform needs it to
 // read UTF-8), the header, the Format Version record, then for each ad group
@@ -60,14 +84,15 @@ void AppendGoogleCampaignNegativeRow(std::string& out, std::string_view campaign
 //   Ad Group,Paused,,,Hotels,Boston,,,,,,
 //   Keyword,Paused,,,Hotels,Boston,,,cheap hotels,Phrase,,
 //   Ad Group Negative Keyword,Active,,,Hotels,Boston,,,free,Phrase,,
-void AppendMicrosoftBulkHeader(std::string& out, std::string_view lineEnd);
+void AppendMicrosoftBulkHeader(std::string& out, const RecordEnd& end);
 void AppendMicrosoftAdGroupRecord(std::string& out, std::string_view nameFields,
-                                  CreatedStatus status, std::string_view lineEnd);
+                                  CreatedStatus status, const RecordEnd& end);
 void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
-                            bool negative, CreatedStatus status, std::string_view lineEnd);
+                            bool negative, CreatedStatus status, const RowExtras& extras,
+                            const RecordEnd& end);
 // A negative of the whole campaign, phrase or exact:
 //   Campaign Negative Keyword,Active,,,Hotels,,,,jobs,Phrase,,
 void AppendMicrosoftCampaignNegativeRecord(std::string& out, std::string_view campaignField,
-                                           Keyword keyword, std::string_view lineEnd);
+                                           Keyword keyword, const RecordEnd& end);
 
 }  // namespace tamberlo::platforms

@@ -15,6 +15,8 @@ run_packages=(
   cmake ninja-build g++ pkgconf
   # Unicode case folding and normalization for the ad platforms' rules
   libutf8proc-dev
+  # the final URLs of the editor files: percent-encoding and URL checks
+  liburiparser-dev
   # the dialog and its clipboard helper (plain xcb); libxkbcommon-dev lets
   # Qt's CMake files find the keyboard library they look for
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
