@@ -63,11 +63,18 @@ const AsciiActions& AsciiActionsOf(Platform platform) {
 
 bool IsSOrT(char32_t c) { return c == U's' || c == U't' || c == U'S' || c == U'T'; }
 
-// "'s" and "'t" at a word's end: the apostrophe stays.
+// "'s" and "'t" at a word's end: the apostrophe stays. Dropped characters
+// are not there for this ("men's." ends in 's), so a key is its own key.
 template <typename Characters, typename ActionAt>
 bool KeepsApostrophe(const Characters& text, std::size_t at, ActionAt actionAt) {
-  if (at + 1 >= text.size() || !IsSOrT(static_cast<char32_t>(text[at + 1]))) return false;
-  return at + 2 == text.size() || actionAt(at + 2) != Action::Keep;
+  const auto next = [&](std::size_t from) {
+    while (from < text.size() && actionAt(from) == Action::Drop) ++from;
+    return from;
+  };
+  const std::size_t letter = next(at + 1);
+  if (letter == text.size() || !IsSOrT(static_cast<char32_t>(text[letter]))) return false;
+  const std::size_t after = next(letter + 1);
+  return after == text.size() || actionAt(after) != Action::Keep;
 }
 
 constexpr std::size_t kNotAscii = static_cast<std::size_t>(-1);
@@ -154,8 +161,10 @@ void AppendBytesKey(std::string_view text, Platform platform, std::string& out) 
   }
 }
 
-bool AppendUnicodeKey(std::string_view text, Platform platform, std::string& out) {
+// `dropped` learns whether a character was dropped.
+bool AppendUnicodeKey(std::string_view text, Platform platform, std::string& out, bool& dropped) {
   thread_local std::u32string folded;
+  dropped = false;
   if (!FoldCaseNfc(text, folded)) return false;
   const PlatformRules& rules = RulesOf(platform);
   const AsciiActions& ascii = AsciiActionsOf(platform);
@@ -173,6 +182,8 @@ bool AppendUnicodeKey(std::string_view text, Platform platform, std::string& out
       writer.Keep(folded[at]);
     } else if (action == Action::Break) {
       writer.Break();
+    } else {
+      dropped = true;
     }
   }
   return true;
@@ -181,9 +192,16 @@ bool AppendUnicodeKey(std::string_view text, Platform platform, std::string& out
 // The key of one word (a text without ASCII spaces) that is not all ASCII.
 void AppendWordKey(std::string_view word, Platform platform, std::string& out) {
   const std::size_t start = out.size();
-  if (!AppendUnicodeKey(word, platform, out)) {
+  bool dropped = false;
+  if (!AppendUnicodeKey(word, platform, out, dropped)) {
     out.resize(start);
     AppendBytesKey(word, platform, out);
+  } else if (dropped) {
+    // A dropped character may leave combining marks on another letter
+    // ("a.\u0308" is "a\u0308"), so the key is normalized once more.
+    const std::string once = out.substr(start);
+    out.resize(start);
+    AppendUnicodeKey(once, platform, out, dropped);
   }
 }
 

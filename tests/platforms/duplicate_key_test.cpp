@@ -113,6 +113,9 @@ TEST(DuplicateKeyTest, KeysAsWritten) {
        "akfast"},
       {"MEN'S", Platform::MicrosoftAdvertising, "men's"},
       {"M\xC3\x89N'S", Platform::MicrosoftAdvertising, "m\xC3\xA9n's"},
+      // a dropped period neither hides a final 's nor leaves a mark unjoined
+      {"MEN'S.", Platform::MicrosoftAdvertising, "men's"},
+      {"A.\xCC\x88", Platform::MicrosoftAdvertising, "\xC3\xA4"},
       // not UTF-8: the bytes, ASCII lower-cased
       {"A\xFF"
        "B",
