@@ -52,6 +52,9 @@ names() { (cd "$1" && LC_ALL=C ls -A | tr '\n' ' '); }
 
 elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
+# shellcheck source=memory_cgroup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/memory_cgroup.sh"
+
 # Running out of address space on the largest all-typos list: the engine's
 # message, exit 1, nothing on standard output, the old list file kept.
 # The limits hit the build at different stages.
@@ -523,36 +526,6 @@ case_inputs_read_once() {
   esac
 }
 
-# make_memory_cgroup BYTES: a memory cgroup below our own with that limit, in
-# $cgroup; a cgroup v2 child where the memory controller can be had, else a v1
-# one. Fails where we may create neither.
-make_memory_cgroup() {
-  local bytes=$1 own mount
-  own=$(sed -n 's/^0:://p' /proc/self/cgroup)
-  mount=$(awk '$9 == "cgroup2" { print $5; exit }' /proc/self/mountinfo)
-  if [ -n "$own" ] && [ -n "$mount" ] && grep -qw memory "$mount$own/cgroup.controllers" 2>/dev/null; then
-    grep -qw memory "$mount$own/cgroup.subtree_control" ||
-      echo +memory >"$mount$own/cgroup.subtree_control" 2>/dev/null
-    cgroup=$mount$own/tamberlo-test-$$
-    if mkdir "$cgroup" 2>/dev/null; then
-      echo "$bytes" >"$cgroup/memory.max" 2>/dev/null && echo "$bytes" >"$cgroup/memory.swap.max" 2>/dev/null
-      [ -f "$cgroup/memory.max" ] && [ "$(cat "$cgroup/memory.max")" = "$bytes" ] && return 0
-      rmdir "$cgroup"
-    fi
-  fi
-  own=$(sed -n 's/^[0-9]*:\([^:]*,\)\{0,1\}memory\(,[^:]*\)\{0,1\}://p' /proc/self/cgroup)
-  mount=$(awk '$9 == "cgroup" && $NF ~ /(^|,)memory(,|$)/ { print $5; exit }' /proc/self/mountinfo)
-  [ -n "$own" ] && [ -n "$mount" ] || return 1
-  cgroup=$mount${own%/}/tamberlo-test-$$
-  mkdir "$cgroup" 2>/dev/null || return 1
-  if echo "$bytes" >"$cgroup/memory.limit_in_bytes" 2>/dev/null; then
-    [ ! -f "$cgroup/memory.memsw.limit_in_bytes" ] || echo "$bytes" >"$cgroup/memory.memsw.limit_in_bytes" 2>/dev/null
-    return 0
-  fi
-  rmdir "$cgroup"
-  return 1
-}
-
 # In a 256 MiB memory cgroup, the largest all-typos list does not fit. The
 # system would let its reserve succeed and kill the process once the pages
 # are touched; the CLI asks first and gives the engine's message, exit 1,
@@ -580,16 +553,6 @@ case_memory_cgroup() {
   run_cli "${in_cgroup[@]}" -- --keywords "$work/k.txt" --all-typos
   expect_eq "small list: exit status" "$status" 0
   expect_eq "small list: stderr" "$err" ""
-}
-
-# The group's peak so far, in MiB, and a fresh start for the next one (v1);
-# v2's memory.peak only grows, so each v2 figure is the peak up to then.
-group_peak() {
-  local file=$cgroup/memory.max_usage_in_bytes
-  [ -f "$file" ] || file=$cgroup/memory.peak
-  [ -f "$file" ] || { echo "?"; return; }
-  echo $(($(cat "$file") / 1048576))
-  [ "${file##*/}" != memory.max_usage_in_bytes ] || echo 0 >"$file"
 }
 
 # In a 512 MiB memory cgroup, inputs too big for it are refused with the
