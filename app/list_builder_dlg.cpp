@@ -13,6 +13,7 @@
 #include "app/message_box_sink.h"
 #include "app/messages.h"
 #include "app/place_lists.h"
+#include "app/places_dlg.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "engine/text.h"
@@ -67,12 +68,13 @@ CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
       m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : IconId{}) {}
 
 std::span<const MessageMapEntry> CListBuilderDlg::GetMessageMap() const {
-  static const std::array<MessageMapEntry, 5> kMessageMap = {
+  static const std::array<MessageMapEntry, 6> kMessageMap = {
       OnNotify(IDC_TAB, TCN_SELCHANGE, &CListBuilderDlg::OnSelchangeTab),
       OnCommand(IDC_CREATE_LIST, BN_CLICKED, &CListBuilderDlg::OnCreateList),
       OnCommand(IDC_EXPORT, BN_CLICKED, &CListBuilderDlg::OnExport),
       OnCommand(IDC_USA_STATES, BN_CLICKED, &CListBuilderDlg::OnUsaStates),
       OnCommand(IDC_USA_CITIES, BN_CLICKED, &CListBuilderDlg::OnUsaCities),
+      OnCommand(IDC_PLACES, BN_CLICKED, &CListBuilderDlg::OnPlaces),
   };
   return kMessageMap;
 }
@@ -222,5 +224,14 @@ void CListBuilderDlg::AddPlaces(std::string_view placeText, std::string_view que
 void CListBuilderDlg::OnUsaStates() { AddPlaces(kUsaStates, kReplaceWithStatesQuestion); }
 
 void CListBuilderDlg::OnUsaCities() { AddPlaces(kUsaCities, kReplaceWithCitiesQuestion); }
+
+// The places are chosen first; then, as with the USA buttons, the
+// Prefix/Append tab is shown and the replace-or-add question asked.
+void CListBuilderDlg::OnPlaces() {
+  if (!UpdateData(true)) return;
+  CPlacesDlg dialog(InstalledPlaceSources(), this);
+  if (dialog.DoModal() != IDOK) return;
+  AddPlaces(dialog.PlaceText(), kReplaceWithPlacesQuestion);
+}
 
 }  // namespace tamberlo

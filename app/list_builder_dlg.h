@@ -34,6 +34,7 @@ class CListBuilderDlg : public framework::CDialog {
   void OnExport();
   void OnUsaStates();
   void OnUsaCities();
+  void OnPlaces();
 
  private:
   // Stores the editor text in the current tab's slot and makes the request

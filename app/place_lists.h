@@ -171,4 +171,8 @@ inline constexpr std::string_view kReplaceWithCitiesQuestion =
     "Do you want to replace the existing prefix/append data with the list of cities?\n\n"
     "Answer \"No\" to add the cities to the end";
 
+inline constexpr std::string_view kReplaceWithPlacesQuestion =
+    "Do you want to replace the existing prefix/append data with the list of places?\n\n"
+    "Answer \"No\" to add the places to the end";
+
 }  // namespace tamberlo

@@ -1,5 +1,6 @@
 #include "framework/controls.h"
 
+#include <QComboBox>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
@@ -58,6 +59,22 @@ namespace {
 QTabWidget* AsTabWidget(QWidget* widget) { return qobject_cast<QTabWidget*>(widget); }
 
 }  // namespace
+
+int CComboBox::AddString(const std::string& text) {
+  auto* combo = qobject_cast<QComboBox*>(m_widget);
+  if (combo == nullptr) return -1;
+  combo->addItem(detail::ToQString(text));
+  return combo->count() - 1;
+}
+
+void CComboBox::ResetContent() {
+  if (auto* combo = qobject_cast<QComboBox*>(m_widget)) combo->clear();
+}
+
+int CComboBox::GetCount() const {
+  auto* combo = qobject_cast<QComboBox*>(m_widget);
+  return combo != nullptr ? combo->count() : 0;
+}
 
 int CTabCtrl::InsertItem(int index, const std::string& text) {
   QTabWidget* tabs = AsTabWidget(m_widget);

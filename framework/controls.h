@@ -40,6 +40,15 @@ class CEdit : public CWnd {
   std::size_t m_selEnd = 0;
 };
 
+// A drop-down whose items are known only at run time.
+class CComboBox : public CWnd {
+ public:
+  // Adds `text` as the last item; returns its index, or -1.
+  int AddString(const std::string& text);
+  void ResetContent();
+  int GetCount() const;
+};
+
 class CTabCtrl : public CWnd {
  public:
   // Adds a tab with `text` at `index`; returns its index, or -1.

@@ -20,6 +20,7 @@ inline constexpr int IDC_COMMON_TYPOS = 1093;
 inline constexpr int IDC_ALL_TYPOS = 1094;
 inline constexpr int IDC_STATUS = 1095;  // our addition: what the last Create List made
 inline constexpr int IDC_EXPORT = 1096;  // our addition: opens the Export dialog
+inline constexpr int IDC_PLACES = 1097;  // our addition: opens the Places dialog
 
 // The Export dialog, our addition.
 inline constexpr int IDD_EXPORT_DIALOG = 103;

@@ -91,6 +91,15 @@ constexpr ControlTemplate kControls[] = {
      {.tabStop = true},
      "exportButton",
      {}},
+    // Our addition under "USA Cities", after Export in tab order: any
+    // country's regions or cities.
+    {IDC_PLACES,
+     ControlKind::PushButton,
+     "Places...",
+     {189, 190, 50, 14},
+     {.tabStop = true},
+     "placesButton",
+     {}},
     // Our addition, one row below the original controls, which keep their
     // places: what the last Create List put on the clipboard.
     {IDC_STATUS, ControlKind::Static, "", {7, 235, 232, 8}, {}, "statusText", {}},

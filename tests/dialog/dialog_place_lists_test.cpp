@@ -1,14 +1,24 @@
 // "USA States" and "USA Cities": the question, replace or add, and the tab
 // switch that comes with them.
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/place_lists.h"
+#include "framework/testing/profile_directory.h"
 #include "framework/types.h"
+#include "resources/places_dialog.h"
 #include "tests/dialog/dialog_harness.h"
 
 using tamberlo::framework::IDCANCEL;
@@ -31,13 +41,28 @@ std::vector<std::string> SplitCrLf(std::string_view text) {
   }
 }
 
+QDialog* OpenPlacesDialog() {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  return dialog != nullptr && dialog->windowTitle() == QLatin1String("Places") ? dialog : nullptr;
+}
+
+bool IsoCodesInstalled() {
+  return QFile::exists(QStringLiteral("/usr/share/iso-codes/json/iso_3166-2.json"));
+}
+
 }  // namespace
 
 class DialogPlaceListsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { m_harness = std::make_unique<DialogHarness>(); }
+  void init() {
+    QVERIFY(m_profiles.isValid());
+    // Each test starts with nothing remembered.
+    tamberlo::framework::testing::UseProfileDirectory(
+        m_profiles.filePath(QStringLiteral("profile-%1").arg(++m_run)).toStdString());
+    m_harness = std::make_unique<DialogHarness>();
+  }
 
   void cleanup() {
     const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
@@ -135,7 +160,88 @@ class DialogPlaceListsTest : public QObject {
     QCOMPARE(h.EditorText(), states + "\r\n" + states);
   }
 
+  // Germany's Länder through Places..., the question as with the USA
+  // buttons, and the choice remembered for next time.
+  void placesAddsACountrysRegionsOrCities() {
+    if (!IsoCodesInstalled()) QSKIP("iso-codes is not installed");
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    RunPlaces([](QDialog* dialog) {
+      auto* country = dialog->findChild<QComboBox*>(QStringLiteral("countryCombo"));
+      auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("placeKindCombo"));
+      auto* credit = dialog->findChild<QLabel*>(QStringLiteral("creditText"));
+      QVERIFY(country != nullptr && kind != nullptr && credit != nullptr);
+      QCOMPARE(country->count(), 249);
+      QCOMPARE(credit->text(), QString::fromUtf8(tamberlo::kPlacesCredit.data(),
+                                                 static_cast<int>(tamberlo::kPlacesCredit.size())));
+      QCOMPARE(kind->currentText(), QStringLiteral("Regions"));
+      country->setCurrentIndex(country->findText(QStringLiteral("Germany")));
+      QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(tabs->currentIndex(), 1);
+    const std::vector<std::string> lines = SplitCrLf(h.EditorText());
+    QCOMPARE(lines.size(), std::size_t{16});
+    QVERIFY(std::find(lines.begin(), lines.end(), "Bayern") != lines.end());
+
+    // Cities now, added after the Länder; Germany is still chosen.
+    h.Boxes().Expect(MessageBoxKind::Question, IDNO);
+    RunPlaces([](QDialog* dialog) {
+      auto* country = dialog->findChild<QComboBox*>(QStringLiteral("countryCombo"));
+      auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("placeKindCombo"));
+      QVERIFY(country != nullptr && kind != nullptr);
+      QCOMPARE(country->currentText(), QStringLiteral("Germany"));
+      kind->setCurrentIndex(1);
+      QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("addButton")), Qt::LeftButton);
+    });
+    QCOMPARE(h.Boxes().Shown().back().text, std::string(tamberlo::kReplaceWithPlacesQuestion));
+    const std::vector<std::string> both = SplitCrLf(h.EditorText());
+    QCOMPARE(both.size(), std::size_t{16 + 100});
+    QCOMPARE(both[16], std::string("Berlin"));
+  }
+
+  // Cancel changes nothing, not even the tab; a country without regions
+  // says so and the dialog stays for another choice.
+  void placesCancelledOrEmptyChangesNothing() {
+    if (!IsoCodesInstalled()) QSKIP("iso-codes is not installed");
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(tabs, QTabWidget, h, "tabControl");
+    h.PasteIntoEditor(QStringLiteral("hotels"));
+    h.Boxes().Expect(MessageBoxKind::Error, tamberlo::framework::IDOK);
+    RunPlaces([](QDialog* dialog) {
+      auto* country = dialog->findChild<QComboBox*>(QStringLiteral("countryCombo"));
+      QVERIFY(country != nullptr);
+      country->setCurrentIndex(country->findText(QStringLiteral("Aruba")));
+      QTest::keyClick(dialog, Qt::Key_Return);
+      QCOMPARE(OpenPlacesDialog(), dialog);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string("iso-codes lists no regions of Aruba"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(h.EditorText(), std::string("hotels"));
+  }
+
  private:
+  // Clicks "Places..." and runs `act` on the Places dialog once it is up; a
+  // dialog `act` leaves open is cancelled so the test goes on.
+  void RunPlaces(const std::function<void(QDialog*)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      QDialog* dialog = nullptr;
+      if (!QTest::qWaitFor([&] { return (dialog = OpenPlacesDialog()) != nullptr; }, 5000)) {
+        return;
+      }
+      ran = true;
+      act(dialog);
+      if (OpenPlacesDialog() == dialog) dialog->reject();
+    });
+    m_harness->Click("placesButton");
+    QVERIFY2(ran, "the Places dialog did not open");
+    QCOMPARE(OpenPlacesDialog(), nullptr);
+  }
+
+  QTemporaryDir m_profiles;
+  int m_run = 0;
   std::unique_ptr<DialogHarness> m_harness;
 };
 

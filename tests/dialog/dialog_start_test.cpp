@@ -312,7 +312,7 @@ class DialogStartTest : public QObject {
     const char* const order[] = {"createListButton", "editText",         "usaStatesButton",
                                  "usaCitiesButton",  "quotedCheck",      "bracketedCheck",
                                  "affixModeCombo",   "commonTyposCheck", "allTyposCheck",
-                                 "exportButton",     "createListButton"};
+                                 "exportButton",     "placesButton",     "createListButton"};
     for (std::size_t i = 1; i <= std::size(order); ++i) {
       QWidget* from = window->focusWidget();
       QVERIFY2(from != nullptr && from->objectName() == QLatin1String(order[i - 1]),

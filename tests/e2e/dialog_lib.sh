@@ -3,7 +3,7 @@
 # Driving the real Tamberlo dialog on the Xvfb of lib.sh (source lib.sh first).
 # Keyboard first: the tab order is Create List, editor, USA States, USA Cities,
 # the quoted and bracketed boxes, the drop-down, the common and all typos
-# boxes, Export... . Only the tabs, which are no tab stop, are reached with the mouse.
+# boxes, Export..., Places... . Only the tabs, which are no tab stop, are reached with the mouse.
 
 e2e_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TAMBERLO_BIN=${TAMBERLO_BIN:-$e2e_repo/build/dev/app/tamberlo}
@@ -11,8 +11,8 @@ TAMBERLO_CLI_BIN=${TAMBERLO_CLI_BIN:-$e2e_repo/build/dev/cli/tamberlo-cli}
 
 readonly FOCUS_CREATE_LIST=0 FOCUS_EDITOR=1 FOCUS_USA_STATES=2 FOCUS_USA_CITIES=3 \
   FOCUS_QUOTED=4 FOCUS_BRACKETED=5 FOCUS_MODE=6 FOCUS_COMMON_TYPOS=7 FOCUS_ALL_TYPOS=8 \
-  FOCUS_EXPORT=9
-readonly FOCUS_STOPS=10
+  FOCUS_EXPORT=9 FOCUS_PLACES=10
+readonly FOCUS_STOPS=11
 
 check_binaries() {
   [ -x "$TAMBERLO_BIN" ] || fail "no tamberlo at $TAMBERLO_BIN (set TAMBERLO_BIN)"
