@@ -1,0 +1,109 @@
+#include "engine/word_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamberlo {
+namespace {
+
+using Words = std::vector<std::string_view>;
+using Groups = std::vector<Words>;
+
+std::string Mix(const Groups& groups) {
+  std::string out;
+  WordMix(groups).AppendTo(out);
+  return out;
+}
+
+TEST(ParseWordGroup, BlankLinesAreOneEmptyWord) {
+  const struct {
+    std::string_view text;
+    Words words;
+  } rows[] = {
+      {"cheap\n\nbudget\n", {"cheap", "", "budget"}},
+      {"\nhotel", {"", "hotel"}},
+      {"hotel\n", {"hotel"}},
+      {"hotel\r\n\r\n", {"hotel", ""}},
+      {"  a  \r\n\n \nb\n\nc", {"a", "", "b", "c"}},
+      {" \n\t\n", {}},
+      {"", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(ParseWordGroup(row.text), row.words);
+  }
+}
+
+TEST(WordMix, OneLinePerChoiceInGroupOrder) {
+  const struct {
+    const char* name;
+    Groups groups;
+    std::string mixed;
+  } rows[] = {
+      {"three groups with an empty word",
+       {{"cheap", ""}, {"hotel"}, {"berlin", "munich"}},
+       "cheap hotel berlin\r\ncheap hotel munich\r\nhotel berlin\r\nhotel munich\r\n"},
+      {"an empty word in the last group",
+       {{"günstig"}, {"Hotel", ""}},
+       "günstig Hotel\r\ngünstig\r\n"},
+      {"a line of only empty words is left out", {{"", "a"}, {""}, {"", "b"}}, "b\r\na\r\na b\r\n"},
+      {"words with spaces stay whole", {{"New York"}, {"hotel"}}, "New York hotel\r\n"},
+      {"one group", {{"a", "b"}}, "a\r\nb\r\n"},
+      {"a group without words mixes nothing", {{"a"}, {}}, ""},
+      {"no groups", {}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string mixed = Mix(row.groups);
+    EXPECT_EQ(mixed, row.mixed);
+    const auto size = WordMix(row.groups).Size();
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->bytes, mixed.size());
+    EXPECT_EQ(size->lines, static_cast<std::size_t>(std::count(mixed.begin(), mixed.end(), '\n')));
+  }
+}
+
+TEST(WordMix, LinesAreViewsIntoTheResult) {
+  const Groups groups = {{"a", ""}, {"bb", "c"}};
+  const WordMix mix(groups);
+  std::string out = "head\r\n";
+  out.reserve(out.size() + mix.Size()->bytes);
+  std::vector<std::string_view> lines;
+  mix.AppendTo(out, &lines);
+  EXPECT_EQ(out, "head\r\na bb\r\na c\r\nbb\r\nc\r\n");
+  EXPECT_EQ(lines, (Words{"a bb", "a c", "bb", "c"}));
+  EXPECT_EQ(lines[0].data(), out.data() + 6);
+}
+
+// Many lines cross the writer's buffer; lines longer than it go straight out.
+TEST(WordMix, LargeMixesMatchTheirSize) {
+  const std::string longWord(100'000, 'x');
+  std::vector<std::string> digits;
+  for (int i = 0; i < 100; ++i) digits.push_back(std::to_string(i));
+  Words hundred(digits.begin(), digits.end());
+  const Groups shapes[] = {
+      {hundred, hundred, {"", "z"}},
+      {{longWord, ""}, {"a", "b"}},
+  };
+  for (const Groups& groups : shapes) {
+    const std::string mixed = Mix(groups);
+    EXPECT_EQ(WordMix(groups).Size()->bytes, mixed.size());
+  }
+  EXPECT_TRUE(Mix(shapes[0]).starts_with("0 0\r\n0 0 z\r\n0 1\r\n"));
+  EXPECT_TRUE(Mix(shapes[0]).ends_with("99 99 z\r\n"));
+}
+
+TEST(WordMix, SizeBeyondSizeTIsNone) {
+  // 2^64 lines and more: 16 groups of 16 words.
+  const Words sixteen(16, "w");
+  const Groups groups(17, sixteen);
+  EXPECT_FALSE(WordMix(groups).Size().has_value());
+  EXPECT_EQ(Mix(groups), "");
+}
+
+}  // namespace
+}  // namespace tamberlo
