@@ -317,6 +317,7 @@ void RegisterAll() {
       {"long-line-non-ascii", LongLineNonAscii, 1.0},
       {"max-all-typos-origins", MaxAllTyposWithOrigins, 2.0},
       {"max-common-typos-origins", MaxCommonTyposWithOrigins, 2.0},
+      {"mix-5-groups-10M", tamberlo::bench::FiveWordGroups, 1.0},
   };
   for (const Row& row : rows) {
     RowOrder().push_back(row.name);

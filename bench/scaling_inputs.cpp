@@ -126,4 +126,16 @@ ListRequest LongLineAllTypos(bool nonAscii) {
   return ListRequest{.keywordsText = line, .allTypos = true};
 }
 
+ListRequest FiveWordGroups() {
+  const auto group = [](std::string_view stem, std::size_t words) {
+    std::string text;
+    for (std::size_t w = 0; w < words; ++w)
+      text.append(stem).append(std::to_string(w)).append("\n");
+    return text;
+  };
+  // 10 x 10 x 10 x 100 x 100 = 10,000,000 lines of about 30 bytes.
+  return ListRequest{.groupTexts = {group("cheap", 10), group("hotel", 10), group("city", 10),
+                                    group("area", 100), group("deal", 100)}};
+}
+
 }  // namespace tamberlo::bench

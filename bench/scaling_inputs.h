@@ -30,4 +30,8 @@ ListRequest HundredMatchesPerLine();
 // two-byte letter in it.
 ListRequest LongLineAllTypos(bool nonAscii);
 
+// Five word groups (10, 10, 10, 100 and 100 words) that mix to 10,000,000
+// lines, with nothing else.
+ListRequest FiveWordGroups();
+
 }  // namespace tamberlo::bench

@@ -89,6 +89,11 @@ bool FinishRequest(Options& options, std::istream& in, std::ostream& err) {
   if (!negatives) return false;
   options.campaignNegativesText = std::move(*negatives);
   options.exportOptions.campaignNegatives = options.campaignNegativesText;
+  for (const std::string& file : options.groupFiles) {
+    std::optional<std::string> group = ReadInputText(file, in, err);
+    if (!group) return false;
+    request.groupTexts.push_back(std::move(*group));
+  }
   request.keywordsText = std::move(*keywords);
   request.affixText = std::move(*affix);
   request.substitutionsText = std::move(*substitutions);

@@ -31,6 +31,8 @@ const std::string_view kUsage =
                     [--group-by keyword,word,match] [--dedupe-campaign]
                     [--max-cpc AMOUNT] [--final-url URL] [--labels]
                     [--rejected FILE]
+       tamberlo-cli --group FILE [--group FILE]... [--substitutions FILE]
+                    [the typo, match-type, output and platform options]
        tamberlo-cli --help | --version
 
 Builds a keyword list for search-engine advertising from seed keywords, the
@@ -43,6 +45,12 @@ same list the Tamberlo dialog puts on the clipboard.
                         from iso-codes) or its largest cities (KIND cities)
                         to the affix words; COUNTRY is the ISO 3166 alpha-2
                         code, such as DE:regions; may be repeated
+  --group FILE          a word group to mix, one word (or phrase) per line, a
+                        blank line meaning "no word here"; repeat it for each
+                        group, in order: every choice of one word from each
+                        group makes a line (at most 100,000,000), which the
+                        other options then treat as keywords; instead of
+                        --keywords, --affix, --places and --mode
   --mode MODE           where the affix words go: prefix, append or both
                         (the default)
   --quoted              add the list again in phrase-match form ("keyword")
@@ -118,6 +126,7 @@ enum OptionId : int {
   kOptAffix,
   kOptSubstitutions,
   kOptPlaces,
+  kOptGroup,
   kOptMode,
   kOptQuoted,
   kOptBracketed,
@@ -149,6 +158,7 @@ constexpr option kLongOptions[] = {
     {"affix", required_argument, nullptr, kOptAffix},
     {"substitutions", required_argument, nullptr, kOptSubstitutions},
     {"places", required_argument, nullptr, kOptPlaces},
+    {"group", required_argument, nullptr, kOptGroup},
     {"mode", required_argument, nullptr, kOptMode},
     {"quoted", no_argument, nullptr, kOptQuoted},
     {"bracketed", no_argument, nullptr, kOptBracketed},
@@ -367,9 +377,13 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
       return true;
     case kOptPlaces:
       return AddPlaceChoice(value, options, err);
+    case kOptGroup:
+      options.groupFiles.emplace_back(value);
+      return true;
     case kOptMode:
       if (const auto mode = ValueNamed(kModeNames, value)) {
         options.request.affixMode = *mode;
+        options.modeGiven = true;
         return true;
       }
       ReportUsageError("invalid --mode " + Quoted(value) + " (use prefix, append or both)", err);
@@ -547,19 +561,41 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
 // Checks what getopt cannot: the required option, one reader of standard
 // input, no empty names.
 bool CheckOptions(Options& options, std::ostream& err) {
-  if (!options.keywordsFile) {
+  if (!options.groupFiles.empty() &&
+      (options.keywordsFile || options.affixFile || !options.places.empty() || options.modeGiven)) {
+    ReportUsageError(
+        "--group mixes its own words: --keywords, --affix, --places and --mode do not go with it",
+        err);
+    return false;
+  }
+  if (!options.groupFiles.empty() && options.exportOptions.groupBy.Any()) {
+    ReportUsageError("--group-by does not go with --group: mixed lines have no seed or affix word",
+                     err);
+    return false;
+  }
+  if (!options.keywordsFile && options.groupFiles.empty()) {
     ReportUsageError("--keywords FILE is required", err);
     return false;
   }
-  const int stdinReaders = static_cast<int>(ReadsStandardInput(options.keywordsFile)) +
-                           static_cast<int>(ReadsStandardInput(options.affixFile)) +
-                           static_cast<int>(ReadsStandardInput(options.substitutionsFile));
+  int stdinReaders = static_cast<int>(ReadsStandardInput(options.keywordsFile)) +
+                     static_cast<int>(ReadsStandardInput(options.affixFile)) +
+                     static_cast<int>(ReadsStandardInput(options.substitutionsFile));
+  for (const std::string& group : options.groupFiles) {
+    if (group == kStandardStream) ++stdinReaders;
+    if (group.empty()) {
+      ReportUsageError("a file or directory name must not be empty", err);
+      return false;
+    }
+  }
   if (stdinReaders > 0 && ReadsStandardInput(options.negativesFile)) {
     ReportUsageError("--negatives cannot read \"-\" when another option does", err);
     return false;
   }
   if (stdinReaders > 1) {
-    ReportUsageError("only one of --keywords, --affix and --substitutions can read \"-\"", err);
+    ReportUsageError(options.groupFiles.empty()
+                         ? "only one of --keywords, --affix and --substitutions can read \"-\""
+                         : "only one of --group and --substitutions can read \"-\"",
+                     err);
     return false;
   }
   for (const auto* file :

@@ -27,7 +27,9 @@ struct Options {
   std::optional<std::string> keywordsFile;
   std::optional<std::string> affixFile;
   std::optional<std::string> substitutionsFile;
-  std::vector<PlaceChoice> places;  // added to the affix words, in order
+  std::vector<PlaceChoice> places;      // added to the affix words, in order
+  std::vector<std::string> groupFiles;  // word groups to mix, in order
+  bool modeGiven = false;
   std::optional<std::string> dataDir;
   std::optional<std::string> outputFile;
   bool lf = false;

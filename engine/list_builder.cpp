@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "engine/text.h"
 #include "engine/typo_generator.h"
 #include "engine/word_copy.h"
+#include "engine/word_groups.h"
 
 namespace tamberlo {
 
@@ -164,7 +166,77 @@ void TrimOrigins(std::string_view untrimmed, std::size_t kept, std::vector<LineO
   origins.resize(std::min(origins.size(), origins.size() + 1 - std::min(ends, origins.size())));
 }
 
+// The groups' choices, or nullopt once an empty group has been shown.
+std::optional<std::vector<std::vector<std::string_view>>> ParseWordGroups(
+    const ListRequest& request, MessageSink& sink) {
+  std::vector<std::vector<std::string_view>> groups;
+  for (const std::string& text : request.groupTexts) {
+    groups.push_back(ParseWordGroup(text));
+    if (groups.back().empty()) {
+      sink.ShowError(EmptyWordGroupMessage(groups.size()));
+      return std::nullopt;
+    }
+  }
+  return groups;
+}
+
+// The bytes a mix holds while the passes after it read it as their keywords:
+// its text, a view of each line, and the substitutions' count of matches of
+// each line. Refused, as the list itself is, when they leave no room in the
+// budget; otherwise the budget that is left for the list.
+std::size_t BudgetBesideMix(const ListRequest& request, TextSize mix, std::size_t substitutions) {
+  // At most kMaxMixedLines lines of at most 16 + 120 x 4 bytes: no overflow.
+  const std::size_t perLine = sizeof(std::string_view) + substitutions * sizeof(std::uint32_t);
+  const std::size_t held = mix.bytes + mix.lines * perLine;
+  if (request.memoryBudget == 0) return 0;
+  if (held >= request.memoryBudget) throw std::bad_alloc();
+  return request.memoryBudget - held;
+}
+
+// The list from word groups: the mix is the working list's keywords, with no
+// affix words, and substitutions, typos and match types follow as in the
+// classic build. A mix that nothing rewrites or adds to is written straight
+// into the result.
+BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) {
+  const auto groups = ParseWordGroups(request, sink);
+  if (!groups) return {};
+  const auto substitutions = ParseSubstitutions(request.substitutionsText, sink);
+  if (!substitutions) return {};
+  const WordMix mix(*groups);
+  if (!mix.Size() || mix.Size()->lines > kMaxMixedLines) {
+    sink.ShowError(kTooManyMixedLinesMessage);
+    return {};
+  }
+  const TextSize mixSize = *mix.Size();
+  if (request.beforeListIsMade) request.beforeListIsMade();
+
+  std::string result;
+  if (substitutions->empty() && !request.allTypos && !request.commonTypos) {
+    ReserveResult(request, mixSize, result);
+    mix.AppendTo(result);
+    AppendMatchTypes(mixSize, request.quoted, request.bracketed, result);
+  } else {
+    ListRequest rest;
+    rest.quoted = request.quoted;
+    rest.bracketed = request.bracketed;
+    rest.commonTypos = request.commonTypos;
+    rest.allTypos = request.allTypos;
+    rest.programDirectory = request.programDirectory;
+    rest.memoryBudget = BudgetBesideMix(request, mixSize, substitutions->size());
+    std::string mixed;
+    mixed.reserve(mixSize.bytes);
+    std::vector<std::string_view> lines;
+    lines.reserve(mixSize.lines);
+    mix.AppendTo(mixed, &lines);
+    const Combinations combinations(lines, {}, *substitutions, PrefixAndAppend);
+    AppendList(rest, combinations, result, sink, nullptr);
+  }
+  result.resize(TrimRight(result).size());
+  return {true, std::move(result)};
+}
+
 BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
+  if (!request.groupTexts.empty()) return BuildFromWordGroups(request, sink);
   const auto keywords = ParseKeywords(request.keywordsText, sink);
   if (!keywords) return {};
   const auto affixWords = ParseAffixWords(request.affixText, sink);

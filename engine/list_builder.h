@@ -21,6 +21,11 @@ struct ListRequest {
   std::string keywordsText{};       // "Original keywords" tab
   std::string affixText{};          // "Prefix/Append" tab
   std::string substitutionsText{};  // "Substitute" tab
+  // Word groups to mix instead of the keywords and affix words, in order:
+  // one line per choice of one word from each group (see word_groups.h).
+  // Empty for the classic build, which then runs exactly as without them.
+  // A build from groups gives no line origins, whatever withOrigins says.
+  std::vector<std::string> groupTexts{};
   AffixMode affixMode = PrefixAndAppend;
   bool quoted = false;       // "Add quoted (phrase match) keywords"
   bool bracketed = false;    // "Add bracketed (exact match) keywords"

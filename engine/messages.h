@@ -51,6 +51,15 @@ inline std::string InvalidUtf8FileMessage(std::string_view path, std::size_t off
   return text;
 }
 
+// Word groups (tamberlo-cli --group): group numbers count from 1.
+//   EmptyWordGroupMessage(2)  ->  "Word group 2 has no words"
+inline std::string EmptyWordGroupMessage(std::size_t group) {
+  return "Word group " + std::to_string(group) + " has no words";
+}
+
+inline constexpr std::string_view kTooManyMixedLinesMessage =
+    "There are too many possible keywords\n\nWord groups may mix at most 100,000,000 lines";
+
 inline constexpr std::string_view kNotEnoughMemoryMessage =
     "There is not enough memory to create the list";
 

@@ -14,8 +14,8 @@
 
 namespace tamberlo {
 
-// Word groups that would mix more lines than this stop the build; one
-// line less passes. The memory budget usually stops a mix well before it.
+// Word groups that would mix more lines than this stop the build; this many
+// pass. The memory budget usually stops a mix well before it.
 inline constexpr std::size_t kMaxMixedLines = 100'000'000;
 
 // One group's choices, views into `text`: each non-blank line trimmed, in

@@ -1,4 +1,5 @@
-// tamberlo-cli's ways beyond the USA: any country's places as affix words.
+// tamberlo-cli's ways beyond the USA and two word groups: any country's
+// places as affix words, and the mixing of any number of word groups.
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,68 @@ TEST(CliPlaces, BadChoicesAreUsageErrors) {
                dir.path());
     EXPECT_EQ(result.exitCode, row.exitCode);
     EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(CliGroups, GroupsMixInOrder) {
+  const TempDir dir;
+  dir.Write("1.txt", "günstig\n\nbillig\n");
+  dir.Write("2.txt", "Hotel\n");
+  dir.Write("3.txt", "München\r\nBerlin\r\n");
+  dir.Write("s.txt", "Hotel=Pension\n");
+  const CliResult result = RunCli({"--group", "{dir}/1.txt", "--group", "{dir}/2.txt", "--group",
+                                   "-", "--substitutions", "{dir}/s.txt", "--quoted", "--lf"},
+                                  dir.path(), "München\nBerlin\n");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // The mix, its lines rewritten, then the phrase-match block of both.
+  EXPECT_EQ(result.out,
+            "günstig Hotel München\ngünstig Hotel Berlin\nHotel München\nHotel Berlin\n"
+            "billig Hotel München\nbillig Hotel Berlin\n"
+            "günstig Pension München\ngünstig Pension Berlin\nPension München\nPension Berlin\n"
+            "billig Pension München\nbillig Pension Berlin\n"
+            "\"günstig Hotel München\"\n\"günstig Hotel Berlin\"\n\"Hotel München\"\n"
+            "\"Hotel Berlin\"\n\"billig Hotel München\"\n\"billig Hotel Berlin\"\n"
+            "\"günstig Pension München\"\n\"günstig Pension Berlin\"\n\"Pension München\"\n"
+            "\"Pension Berlin\"\n\"billig Pension München\"\n\"billig Pension Berlin\"\n");
+}
+
+TEST(CliGroups, GroupsReplaceTheKeywordsAndAffixWords) {
+  const TempDir dir;
+  dir.Write("g.txt", "a\n");
+  const std::string help = "\nTry 'tamberlo-cli --help' for more information.\n";
+  const std::string mixesItsOwn =
+      "tamberlo-cli: --group mixes its own words: --keywords, --affix, --places and --mode do "
+      "not go with it" +
+      help;
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } rows[] = {
+      {{"--group", "{dir}/g.txt", "--keywords", "{dir}/g.txt"}, 2, mixesItsOwn},
+      {{"--group", "{dir}/g.txt", "--affix", "{dir}/g.txt"}, 2, mixesItsOwn},
+      {{"--group", "{dir}/g.txt", "--mode", "prefix"}, 2, mixesItsOwn},
+      {{"--group", "{dir}/g.txt", "--places", "DE:regions"}, 2, mixesItsOwn},
+      {{"--group", "{dir}/g.txt", "--format", "google-ads-editor", "--campaign", "C", "--ad-group",
+        "{keyword}", "--group-by", "keyword"},
+       2,
+       "tamberlo-cli: --group-by does not go with --group: mixed lines have no seed or affix "
+       "word" +
+           help},
+      {{"--group", "-", "--group", "-"},
+       2,
+       "tamberlo-cli: only one of --group and --substitutions can read \"-\"" + help},
+      {{"--group", "{dir}/g.txt", "--group", "{dir}/missing.txt"},
+       2,
+       "tamberlo-cli: cannot read {dir}/missing.txt: No such file or directory\n"},
+      {{"--group", "{dir}/g.txt", "--group", "/dev/null"}, 1, "Word group 2 has no words\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[2]);
+    const CliResult result = RunCli(row.args, dir.path());
+    EXPECT_EQ(result.exitCode, row.exitCode);
+    EXPECT_EQ(result.err, Expand(row.err, dir.path()));
     EXPECT_EQ(result.out, "");
   }
 }

@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/list_builder.h"
+#include "engine/messages.h"
+#include "engine/testing/one_shot.h"
+#include "tests/engine/recording_sink.h"
+
 namespace tamberlo {
 namespace {
 
@@ -103,6 +108,91 @@ TEST(WordMix, SizeBeyondSizeTIsNone) {
   const Groups groups(17, sixteen);
   EXPECT_FALSE(WordMix(groups).Size().has_value());
   EXPECT_EQ(Mix(groups), "");
+}
+
+ListRequest GroupRequest(std::vector<std::string> groups) {
+  ListRequest request;
+  request.groupTexts = std::move(groups);
+  return request;
+}
+
+// The mix is the keywords of the rest of the build: substitutions rewrite
+// its lines, the typo pass and the match types follow, as in a classic build.
+TEST(BuildListFromGroups, TheMixIsTheWorkingList) {
+  const std::vector<std::string> groups = {"cheap\r\n\r\nbudget\r\n", "hotel\n", "berlin\nrome"};
+  const std::string mixed =
+      "cheap hotel berlin\r\ncheap hotel rome\r\nhotel berlin\r\nhotel rome\r\n"
+      "budget hotel berlin\r\nbudget hotel rome\r\n";
+  const struct {
+    const char* name;
+    ListRequest request;
+    std::string list;
+  } rows[] = {
+      {"the mix alone", GroupRequest(groups), mixed},
+      {"quoted",
+       [&] {
+         ListRequest r = GroupRequest({"a\n\n", "b"});
+         r.quoted = true;
+         return r;
+       }(),
+       "a b\r\nb\r\n\"a b\"\r\n\"b\""},
+      {"a substitution",
+       [&] {
+         ListRequest r = GroupRequest(groups);
+         r.substitutionsText = "hotel=inn";
+         return r;
+       }(),
+       mixed + "cheap inn berlin\r\ncheap inn rome\r\ninn berlin\r\ninn rome\r\n"
+               "budget inn berlin\r\nbudget inn rome\r\n"},
+      {"all typos, bracketed",
+       [&] {
+         ListRequest r = GroupRequest({"ab", "\nc"});
+         r.allTypos = true;
+         r.bracketed = true;
+         return r;
+       }(),
+       [] {
+         const std::string plain = "ab\r\nab c\r\n" + MakeAllTypos("ab\r\nab c\r\n");
+         return plain + DecorateMatchTypes(plain, false, true);
+       }()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::RecordingSink sink;
+    const BuildOutcome outcome = BuildList(row.request, sink);
+    EXPECT_TRUE(outcome.created);
+    EXPECT_EQ(outcome.listText, std::string(TrimRight(row.list)));
+    EXPECT_TRUE(sink.messages.empty());
+  }
+}
+
+TEST(BuildListFromGroups, StopsBeforeMakingWhatItCannot) {
+  // Nine groups of ten words: a thousand million lines.
+  const std::vector<std::string> tooMany(9, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  ListRequest tight = GroupRequest({"a\nb\nc", "d\ne"});
+  tight.memoryBudget = 20;  // the mix needs 30 bytes
+  ListRequest tightBeside = GroupRequest({"a\nb\nc", "d\ne"});
+  tightBeside.substitutionsText = "a=b";
+  tightBeside.memoryBudget = 100;  // the mix, its views and its matches need 150
+  const struct {
+    const char* name;
+    ListRequest request;
+    std::string message;
+  } rows[] = {
+      {"a group without words", GroupRequest({"a", " \n\n"}), EmptyWordGroupMessage(2)},
+      {"more lines than the cap", GroupRequest(tooMany), std::string(kTooManyMixedLinesMessage)},
+      {"beyond the memory budget", tight, std::string(kNotEnoughMemoryMessage)},
+      {"no room beside the mix", tightBeside, std::string(kNotEnoughMemoryMessage)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::RecordingSink sink;
+    const BuildOutcome outcome = BuildList(row.request, sink);
+    EXPECT_FALSE(outcome.created);
+    EXPECT_EQ(sink.messages, std::vector<std::string>{row.message});
+  }
+  // Exactly the cap passes the check (and is not made here).
+  EXPECT_EQ(WordMix(std::vector<Words>(8, Words(10, "w"))).Size()->lines, kMaxMixedLines);
 }
 
 }  // namespace
