@@ -82,6 +82,7 @@ class DialogAccessibilityTest : public QObject {
         "commonTyposCheck|CheckBox|Add common typos and misspellings|",
         "allTyposCheck|CheckBox|Add all typos (generates a massive list)|",
         "exportButton|Button|Export...|",
+        "placesButton|Button|Places...|",
         "statusText|StaticText||",
     };
     QCOMPARE(Rows(m_harness->Window()), expected);
@@ -105,6 +106,34 @@ class DialogAccessibilityTest : public QObject {
     QCOMPARE(AccessibleName(editor), QStringLiteral("Prefix/Append"));
     m_harness->ClickTab(0);
     QCOMPARE(AccessibleName(editor), QStringLiteral("Original keywords"));
+  }
+
+  void placesDialogControlsInTabOrder() {
+    QStringList rows;
+    QTimer::singleShot(0, [&rows] {
+      QDialog* dialog = nullptr;
+      const bool opened = QTest::qWaitFor(
+          [&dialog] {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+          },
+          5000);
+      if (!opened) return;
+      rows = Rows(dialog);
+      dialog->reject();
+    });
+    m_harness->Click("placesButton");
+    const QStringList expected = {
+        "countryCombo|ComboBox|Country|countryLabel",
+        "countryLabel|StaticText|Country|",
+        "placeKindCombo|ComboBox|Places|placeKindLabel",
+        "placeKindLabel|StaticText|Places|",
+        "creditText|StaticText|Regions: ISO 3166-2 from iso-codes. Cities: GeoNames "
+        "(geonames.org), CC BY 4.0.|",
+        "addButton|Button|Add|",
+        "cancelButton|Button|Cancel|",
+    };
+    QCOMPARE(rows, expected);
   }
 
   void exportDialogControlsInTabOrder() {

@@ -2,8 +2,8 @@
 # shellcheck source-path=SCRIPTDIR
 # The dialog as a screen reader sees it: on a private session bus and Xvfb,
 # with accessibility switched on as a screen reader switches it on, every
-# control of the main dialog and of the Export dialog is listed over AT-SPI
-# with its role, name, accessible id and label, in tab order, and compared
+# control of the main dialog and of the Export and Places dialogs is listed
+# over AT-SPI with its role, name, accessible id and label, in tab order, and compared
 # with the tables below. A hidden control is not listed; the editor is named
 # by its tab and follows a tab switch; a message box is an alert whose icon
 # says how grave it is.
@@ -64,6 +64,7 @@ label|Prefix/Append|affixModeLabel|
 check box|Add common typos and misspellings|commonTyposCheck|
 check box|Add all typos (generates a massive list)|allTyposCheck|
 push button|Export...|exportButton|
+push button|Places...|placesButton|
 label||statusText|'
 
 export_dialog='dialog|Export||
@@ -84,6 +85,15 @@ image|Error||
 label|There are no original keywords||
 push button|OK||'
 
+places_dialog='dialog|Places||
+combo box|Country|countryCombo|countryLabel
+label|Country|countryLabel|
+combo box|Places|placeKindCombo|placeKindLabel
+label|Places|placeKindLabel|
+label|Regions: ISO 3166-2 from iso-codes. Cities: GeoNames (geonames.org), CC BY 4.0.|creditText|
+push button|Add|addButton|
+push button|Cancel|cancelButton|'
+
 start_tamberlo
 check_controls Tamberlo "$main_dialog"
 
@@ -103,6 +113,13 @@ note "after Ctrl+Tab the editor is named Prefix/Append"
 press "$FOCUS_EXPORT"
 wait_window '^Export$' "the Export dialog"
 check_controls Export "$export_dialog"
+key Escape
+focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
+wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+
+press "$FOCUS_PLACES"
+wait_window '^Places$' "the Places dialog"
+check_controls Places "$places_dialog"
 key Escape
 focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
 wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
