@@ -62,10 +62,10 @@ struct Reading {
 };
 
 // Whether a text of `size` bytes that grows by appending still fits `limit`
-// (0: no limit): growing copies the text once, so it needs twice its size
-// for a moment.
+// (0: no limit): growing doubles the room and copies the text into it, so for
+// a moment the old room and the new, three times the text, are mapped.
 bool GrowingTextFits(std::size_t size, std::size_t limit) {
-  return limit == 0 || size <= limit / 2;
+  return limit == 0 || size <= limit / 3;
 }
 
 // `readSome(buffer, size)` gives the count read, 0 at the end, or -1 with

@@ -555,6 +555,22 @@ case_memory_cgroup() {
   expect_eq "small list: stderr" "$err" ""
 }
 
+# Endless input under an address-space limit is stopped at the budget with
+# the memory message naming it, not cut short by a failed allocation.
+case_endless_input_address_space() {
+  [ -z "${TAMBERLO_SANITIZED:-}" ] || skip "AddressSanitizer cannot run under an address-space limit"
+  local memory="There is not enough memory to create the list" limit
+  for limit in 100000 400000; do
+    echo "ulimit -v $limit: /dev/zero and yes through a pipe"
+    run_cli bash -c 'ulimit -v "$1" && shift && exec "$@"' limit "$limit" -- --keywords /dev/zero
+    expect_eq "/dev/zero: exit status" "$status" 1
+    expect_eq "/dev/zero: stderr" "$err" "$memory: /dev/zero is too big to read"
+    run_cli bash -c 'ulimit -v "$1" && yes | "$2" --keywords -' limit "$limit" "$cli" --
+    expect_eq "yes: exit status" "$status" 1
+    expect_eq "yes: stderr" "$err" "$memory: standard input is too big to read"
+  done
+}
+
 # In a 512 MiB memory cgroup, inputs too big for it are refused with the
 # memory message naming them, exit 1, where the kernel used to kill the
 # program (137): endless ones (/dev/zero, yes through a pipe), a 700 MB
