@@ -33,6 +33,37 @@ constexpr std::string_view kFormatEntry = "Format";
 constexpr std::string_view kCampaignEntry = "Campaign";
 constexpr std::string_view kAdGroupEntry = "AdGroup";
 constexpr std::string_view kFolderEntry = "Folder";
+constexpr std::string_view kGroupingEntry = "Grouping";
+constexpr std::string_view kMaxCpcEntry = "MaxCpc";
+constexpr std::string_view kFinalUrlEntry = "FinalUrl";
+constexpr std::string_view kPausedEntry = "Paused";
+constexpr std::string_view kLabelsEntry = "Labels";
+
+// The "Ad groups" drop-down, in kAdGroupingItems order: the grouping and how
+// it is remembered.
+struct GroupingChoice {
+  std::string_view settingName;
+  platforms::AdGroupGrouping grouping;
+};
+constexpr std::array<GroupingChoice, kAdGroupingItems.size()> kGroupings = {{
+    {"none", {}},
+    {"keyword", {.byKeyword = true}},
+    {"word", {.byWord = true}},
+    {"match", {.byMatch = true}},
+    {"word,match", {.byWord = true, .byMatch = true}},
+}};
+
+const GroupingChoice& GroupingOf(int index) {
+  return kGroupings[static_cast<std::size_t>(
+      std::clamp(index, 0, static_cast<int>(kGroupings.size()) - 1))];
+}
+
+int GroupingIndexNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kGroupings.size(); ++i) {
+    if (kGroupings[i].settingName == name) return static_cast<int>(i);
+  }
+  return 0;
+}
 
 // The drop-down's items are the formats' titles, in the table's order.
 constexpr bool DropDownMatchesFormats() {
@@ -70,6 +101,14 @@ platforms::ExportOptions MakeExportOptions(platforms::ExportFormat format, std::
   return options;
 }
 
+// The grouping, the labels and a final URL naming a seed or word read the
+// lines' origins.
+bool NeedsOrigins(const platforms::ExportOptions& options) {
+  return options.groupBy.Any() || options.labels ||
+         options.finalUrl.find("{keyword}") != std::string::npos ||
+         options.finalUrl.find("{word}") != std::string::npos;
+}
+
 }  // namespace
 
 CExportDlg::CExportDlg(ListRequest request, CWnd* pParent)
@@ -94,6 +133,18 @@ void CExportDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_EXPORT_REMOVE_REJECTED, m_bRemoveRejected);
   DDX_Check(pDX, IDC_EXPORT_REMOVE_DUPLICATES, m_bRemoveDuplicates);
   DDX_Check(pDX, IDC_EXPORT_NEGATIVE, m_bNegative);
+  DDX_Control(pDX, IDC_EXPORT_GROUPING, m_comboGrouping);
+  DDX_Control(pDX, IDC_EXPORT_MAX_CPC, m_editMaxCpc);
+  DDX_Control(pDX, IDC_EXPORT_FINAL_URL, m_editFinalUrl);
+  DDX_Control(pDX, IDC_EXPORT_NEGATIVES, m_editNegatives);
+  DDX_Control(pDX, IDC_EXPORT_PAUSED, m_checkPaused);
+  DDX_Control(pDX, IDC_EXPORT_LABELS, m_checkLabels);
+  DDX_CBIndex(pDX, IDC_EXPORT_GROUPING, m_nGrouping);
+  DDX_Text(pDX, IDC_EXPORT_MAX_CPC, m_strMaxCpc);
+  DDX_Text(pDX, IDC_EXPORT_FINAL_URL, m_strFinalUrl);
+  DDX_Text(pDX, IDC_EXPORT_NEGATIVES, m_strNegatives);
+  DDX_Check(pDX, IDC_EXPORT_PAUSED, m_bPaused);
+  DDX_Check(pDX, IDC_EXPORT_LABELS, m_bLabels);
 }
 
 bool CExportDlg::OnInitDialog() {
@@ -108,6 +159,12 @@ void CExportDlg::LoadSettings() {
   m_strCampaign = GetProfileString(kSection, kCampaignEntry);
   m_strAdGroup = GetProfileString(kSection, kAdGroupEntry);
   m_strFolder = GetProfileString(kSection, kFolderEntry);
+  m_nGrouping = GroupingIndexNamed(GetProfileString(kSection, kGroupingEntry));
+  m_strMaxCpc = GetProfileString(kSection, kMaxCpcEntry);
+  m_strFinalUrl = GetProfileString(kSection, kFinalUrlEntry);
+  // Paused unless the user said otherwise: nothing goes live by accident.
+  m_bPaused = GetProfileString(kSection, kPausedEntry) != "no";
+  m_bLabels = GetProfileString(kSection, kLabelsEntry) == "yes";
 }
 
 void CExportDlg::StoreSettings() const {
@@ -116,12 +173,23 @@ void CExportDlg::StoreSettings() const {
   WriteProfileString(kSection, kCampaignEntry, m_strCampaign);
   WriteProfileString(kSection, kAdGroupEntry, m_strAdGroup);
   WriteProfileString(kSection, kFolderEntry, m_strFolder);
+  // The campaign negatives are not kept: they belong to one campaign.
+  WriteProfileString(kSection, kGroupingEntry, GroupingOf(m_nGrouping).settingName);
+  WriteProfileString(kSection, kMaxCpcEntry, m_strMaxCpc);
+  WriteProfileString(kSection, kFinalUrlEntry, m_strFinalUrl);
+  WriteProfileString(kSection, kPausedEntry, m_bPaused ? "yes" : "no");
+  WriteProfileString(kSection, kLabelsEntry, m_bLabels ? "yes" : "no");
 }
 
 void CExportDlg::EnableNameFields() {
   const bool editorFile = platforms::PlatformOf(FormatOf(m_nFormat)).has_value();
   m_editCampaign.EnableWindow(editorFile);
   m_editAdGroup.EnableWindow(editorFile);
+  for (CWnd* field :
+       {&m_comboGrouping, &m_editMaxCpc, &m_editFinalUrl, &m_editNegatives, &m_checkPaused}) {
+    field->EnableWindow(editorFile);
+  }
+  m_checkLabels.EnableWindow(FormatOf(m_nFormat) == platforms::ExportFormat::GoogleAdsEditor);
 }
 
 void CExportDlg::OnSelchangeFormat() {
@@ -134,9 +202,28 @@ bool CExportDlg::NamesComplete() const {
          (!m_strCampaign.empty() && !m_strAdGroup.empty());
 }
 
+std::string CExportDlg::CampaignFieldsProblem() const {
+  if (!platforms::PlatformOf(FormatOf(m_nFormat))) return {};
+  if (const auto problem =
+          platforms::CheckAdGroupTemplate(m_strAdGroup, GroupingOf(m_nGrouping).grouping)) {
+    return AdGroupTemplateMessage(*problem);
+  }
+  if (!m_strMaxCpc.empty() && !platforms::ParseMaxCpc(m_strMaxCpc)) {
+    return std::string(kMaxCpcNotAnAmountMessage);
+  }
+  if (!m_strFinalUrl.empty() && !platforms::IsFinalUrlTemplate(m_strFinalUrl)) {
+    return std::string(kFinalUrlNotAbsoluteMessage);
+  }
+  return {};
+}
+
 std::optional<platforms::NameProblem> CExportDlg::NameProblem() const {
   const auto platform = platforms::PlatformOf(FormatOf(m_nFormat));
   if (!platform) return std::nullopt;
+  // A template's names are filled and checked once the list is built.
+  if (GroupingOf(m_nGrouping).grouping.Any()) {
+    return platforms::CheckName(platforms::NameKind::Campaign, m_strCampaign, *platform);
+  }
   if (auto problem =
           platforms::CheckName(platforms::NameKind::Campaign, m_strCampaign, *platform)) {
     return problem;
@@ -169,6 +256,10 @@ void CExportDlg::Save() {
     (m_strCampaign.empty() ? m_editCampaign : m_editAdGroup).SetFocus();
     return;
   }
+  if (const std::string problem = CampaignFieldsProblem(); !problem.empty()) {
+    AfxMessageBox(problem, MB_ICONHAND);
+    return;
+  }
   if (const auto problem = NameProblem()) {
     AfxMessageBox(NameNotAcceptedMessage(*problem, *platforms::PlatformOf(FormatOf(m_nFormat))),
                   MB_ICONHAND);
@@ -195,17 +286,30 @@ void CExportDlg::Save() {
   }
 }
 
+void CExportDlg::AddCampaignFields(platforms::ExportOptions& options) const {
+  if (!platforms::PlatformOf(options.format)) return;
+  options.groupBy = GroupingOf(m_nGrouping).grouping;
+  if (!m_strMaxCpc.empty())
+    options.maxCpc = platforms::ParseMaxCpc(m_strMaxCpc).value_or(platforms::MaxCpc{});
+  options.finalUrl = m_strFinalUrl;
+  options.campaignNegatives = m_strNegatives;
+  options.status = m_bPaused ? platforms::CreatedStatus::Paused : platforms::CreatedStatus::Enabled;
+  options.labels = m_bLabels && options.format == platforms::ExportFormat::GoogleAdsEditor;
+}
+
 CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
   const CWaitCursor wait;
   MessageBoxSink sink;
   // The list and the file's bytes are held at once.
   m_request.memoryBudget = os::MemoryBudget(2);
-  BuildOutcome outcome = BuildList(m_request, sink);
-  if (!outcome.created) return SaveOutcome::BuildStopped;
-
   platforms::ExportOptions options =
       MakeExportOptions(FormatOf(m_nFormat), m_strCampaign, m_strAdGroup, m_bRemoveRejected,
                         m_bRemoveDuplicates, m_bNegative);
+  AddCampaignFields(options);
+  m_request.withOrigins = NeedsOrigins(options);
+  BuildOutcome outcome = BuildList(m_request, sink);
+  if (!outcome.created) return SaveOutcome::BuildStopped;
+  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
   // Asked now, with the built list counted as in use.
   options.memoryBudget = os::MemoryBudget();
   platforms::ExportResult result;

@@ -12,6 +12,7 @@
 #include "framework/dialog.h"
 #include "framework/wnd.h"
 #include "platforms/campaign_limits.h"
+#include "platforms/export.h"
 
 namespace tamberlo {
 
@@ -37,6 +38,9 @@ class CExportDlg : public framework::CDialog {
   bool NamesComplete() const;
   // A name the chosen platform would refuse, if any.
   std::optional<platforms::NameProblem> NameProblem() const;
+  // Why the grouping, template, Max CPC or Final URL cannot be used, or "".
+  std::string CampaignFieldsProblem() const;
+  void AddCampaignFields(platforms::ExportOptions& options) const;
   void LoadSettings();
   void StoreSettings() const;
   enum class SaveOutcome { Written, BuildStopped, NotWritten };
@@ -52,6 +56,18 @@ class CExportDlg : public framework::CDialog {
   std::string m_strFolder;  // where the last file went
   framework::CWnd m_editCampaign;
   framework::CWnd m_editAdGroup;
+  int m_nGrouping = 0;  // kAdGroupingItems
+  std::string m_strMaxCpc;
+  std::string m_strFinalUrl;
+  std::string m_strNegatives;  // not remembered
+  bool m_bPaused = true;
+  bool m_bLabels = false;
+  framework::CWnd m_comboGrouping;
+  framework::CWnd m_editMaxCpc;
+  framework::CWnd m_editFinalUrl;
+  framework::CWnd m_editNegatives;
+  framework::CWnd m_checkPaused;
+  framework::CWnd m_checkLabels;
 };
 
 }  // namespace tamberlo

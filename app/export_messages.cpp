@@ -17,6 +17,20 @@ std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
   return message;
 }
 
+std::string AdGroupTemplateMessage(const platforms::PlaceholderProblem& problem) {
+  const std::string placeholder(problem.placeholder);
+  const std::string what = placeholder == "{keyword}" ? "keyword"
+                           : placeholder == "{word}"  ? "word"
+                                                      : "match type";
+  if (problem.missing) {
+    return "The ad group name needs " + placeholder + " for one ad group per " + what;
+  }
+  return "The ad group name has " + placeholder +
+         ", which is only filled in with one ad group "
+         "per " +
+         what;
+}
+
 std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view adGroup,
                               std::span<const std::string> paths) {
   std::string message = KeywordsText(result.written) + " written to ";

@@ -14,6 +14,19 @@ namespace tamberlo {
 inline constexpr std::string_view kExportNamesMissingMessage =
     "Google Ads Editor and Microsoft Advertising files need a campaign and an ad group";
 
+// With the stop icon, when Save is pressed with fields that cannot be used.
+inline constexpr std::string_view kMaxCpcNotAnAmountMessage =
+    "Max CPC must be an amount such as 1.20, or one per match type: "
+    "exact=1.20,phrase=0.80,broad=0.50";
+inline constexpr std::string_view kFinalUrlNotAbsoluteMessage =
+    "The final URL must be an absolute http or https address, such as "
+    "https://example.com/hotels/{word}";
+
+// With the stop icon: the ad group name lacks the placeholder of the chosen
+// ad groups, or has one of another.
+//   {"{word}", missing}  ->  "The ad group name needs {word} for one ad group per word"
+std::string AdGroupTemplateMessage(const platforms::PlaceholderProblem& problem);
+
 // With the stop icon: the file's path, then the system's reason.
 //   ("/tmp/k.csv", "Permission denied")
 //       ->  "Unable to write file: /tmp/k.csv\n\nPermission denied"

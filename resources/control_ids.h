@@ -33,5 +33,11 @@ inline constexpr int IDC_EXPORT_REMOVE_DUPLICATES = 1205;
 inline constexpr int IDC_EXPORT_NEGATIVE = 1206;
 inline constexpr int IDC_EXPORT_SAVE = 1207;
 inline constexpr int IDC_EXPORT_CANCEL = 1208;
+inline constexpr int IDC_EXPORT_GROUPING = 1209;
+inline constexpr int IDC_EXPORT_MAX_CPC = 1210;
+inline constexpr int IDC_EXPORT_FINAL_URL = 1211;
+inline constexpr int IDC_EXPORT_NEGATIVES = 1212;
+inline constexpr int IDC_EXPORT_PAUSED = 1213;
+inline constexpr int IDC_EXPORT_LABELS = 1214;
 
 }  // namespace tamberlo

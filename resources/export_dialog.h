@@ -15,6 +15,11 @@ namespace tamberlo {
 inline constexpr std::array<std::string_view, 3> kExportFormatItems = {
     "Keyword list", "Google Ads Editor", "Microsoft Advertising"};
 
+// The "Ad groups" drop-down; the Export dialog maps each to a grouping.
+inline constexpr std::array<std::string_view, 5> kAdGroupingItems = {
+    "One ad group", "One per keyword", "One per word", "One per match type",
+    "One per word and match type"};
+
 const framework::DialogTemplate& ExportDialogTemplate();
 
 }  // namespace tamberlo

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR/../tests/e2e
-# Makes docs/export.png: the Export dialog on a private Xvfb, set for a Google
-# Ads Editor file with the platform's rules and duplicates ticked, Save focused.
+# Makes docs/export.png: the Export dialog on a private Xvfb, set for the
+# README's geo campaign as a Google Ads Editor file (one ad group per city,
+# bids, a final URL, campaign negatives), Save focused.
 # Usage: scripts/screenshot-export.sh [OUTPUT]   (TAMBERLO_BIN: default the dev build tree)
 repo=$(cd "$(dirname "$0")/.." && pwd)
 output=$(realpath -m "${1:-$repo/docs/export.png}")
@@ -20,10 +21,20 @@ press "$FOCUS_EXPORT"
 wait_window '^Export$' "the Export dialog"
 EXPORT_WID=$WINDOW_WID
 key Down Tab
-type_text "Hotels"
+type_text "Hotels USA"
 key Tab
-type_text "Boston"
-key Tab space Tab space Tab Tab
+type_text "Hotels {word}"
+# The two removals ticked, As negative left, then One per word.
+key Tab space Tab space Tab Tab Down Down Tab
+type_text "exact=1.20,phrase=0.80"
+key Tab
+type_text "https://example.com/hotels/{word}"
+key Tab
+type_text "jobs"
+key Return
+type_text "free"
+# Paused stays ticked; past Labels to Save.
+key Tab Tab Tab
 xdotool mousemove 0 0
 wait_settled "$EXPORT_WID" "the Export dialog"
 mkdir -p "$(dirname "$output")"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_messages.h"
 #include "engine/messages.h"
 #include "framework/testing/file_dialog_script.h"
 #include "framework/testing/profile_directory.h"
@@ -310,6 +311,84 @@ class DialogExportTest : public QObject {
     QVERIFY2(shown[1].text.starts_with("Unable to write file: " + unwritable + "\n\n"),
              shown[1].text.c_str());
     QCOMPARE(ReadFile(path), std::string(kGoogleHeader) + "C,G,a,Broad,Paused\r\n");
+  }
+
+  // A geo campaign from the dialog: one ad group per word, a bid, a final URL,
+  // campaign negatives, enabled, labelled; all but the negatives remembered.
+  void campaignFieldsGoIntoTheFileAndAreRemembered() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    h.ClickTab(1);
+    h.PasteIntoEditor(QStringLiteral("Boston"));
+    const QString path = m_files.filePath(QStringLiteral("geo.csv"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) {
+      ChooseFormat(dialog, 1);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Type(dialog, "adGroupEdit", QStringLiteral("Hotels {word}"));
+      auto* grouping = dialog->findChild<QComboBox*>(QStringLiteral("groupingCombo"));
+      QVERIFY(grouping != nullptr);
+      QCOMPARE(grouping->count(), 5);
+      while (grouping->currentIndex() < 2) QTest::keyClick(grouping, Qt::Key_Down);
+      Type(dialog, "maxCpcEdit", QStringLiteral("0.75"));
+      Type(dialog, "finalUrlEdit", QStringLiteral("https://example.com/{word}"));
+      auto* negatives = dialog->findChild<QWidget*>(QStringLiteral("negativesEdit"));
+      QVERIFY(negatives != nullptr);
+      negatives->setFocus();
+      QTest::keyClicks(negatives, QStringLiteral("jobs"));
+      Click(dialog, "pausedCheck");
+      Click(dialog, "labelsCheck");
+      Click(dialog, "saveButton");
+    });
+    QCOMPARE(ReadFile(path),
+             std::string("Campaign,Ad group,Keyword,Criterion Type,Status,Max CPC,Final URL,"
+                         "Labels\r\n"
+                         "C,,jobs,Campaign Negative Broad,,,,\r\n"
+                         "C,Hotels,hotel,Broad,Enabled,0.75,https://example.com/,seed\r\n"
+                         "C,Hotels Boston,Boston hotel,Broad,Enabled,0.75,https://example.com/"
+                         "Boston,prefix\r\n"
+                         "C,Hotels Boston,hotel Boston,Broad,Enabled,0.75,https://example.com/"
+                         "Boston,append\r\n"));
+
+    RunExport([](QDialog* dialog) {
+      QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("groupingCombo"))->currentIndex(), 2);
+      QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("maxCpcEdit"))->text(),
+               QStringLiteral("0.75"));
+      QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("finalUrlEdit"))->text(),
+               QStringLiteral("https://example.com/{word}"));
+      QVERIFY(!dialog->findChild<QAbstractButton*>(QStringLiteral("pausedCheck"))->isChecked());
+      QVERIFY(dialog->findChild<QAbstractButton*>(QStringLiteral("labelsCheck"))->isChecked());
+      auto* negatives = dialog->findChild<QWidget*>(QStringLiteral("negativesEdit"));
+      QCOMPARE(negatives->property("plainText").toString(), QString());
+    });
+  }
+
+  void campaignFieldsThatCannotBeUsedKeepTheDialogOpen() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("a"));
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    RunExport([](QDialog* dialog) {
+      ChooseFormat(dialog, 2);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Type(dialog, "adGroupEdit", QStringLiteral("G {word}"));
+      Click(dialog, "saveButton");
+      Type(dialog, "adGroupEdit", QStringLiteral("G"));
+      Type(dialog, "maxCpcEdit", QStringLiteral("1,20"));
+      Click(dialog, "saveButton");
+      Type(dialog, "maxCpcEdit", QStringLiteral("1.20"));
+      Type(dialog, "finalUrlEdit", QStringLiteral("example.com"));
+      Click(dialog, "saveButton");
+      QVERIFY(dialog->isVisible());
+    });
+    const auto& shown = h.Boxes().Shown();
+    QCOMPARE(shown.size(), std::size_t{3});
+    QCOMPARE(shown[0].text, std::string("The ad group name has {word}, which is only filled in "
+                                        "with one ad group per word"));
+    QCOMPARE(shown[1].text, std::string(tamberlo::kMaxCpcNotAnAmountMessage));
+    QCOMPARE(shown[2].text, std::string(tamberlo::kFinalUrlNotAbsoluteMessage));
   }
 
  private:

@@ -74,9 +74,20 @@ text|Campaign|campaignEdit|campaignLabel
 label|Campaign|campaignLabel|
 text|Ad group|adGroupEdit|adGroupLabel
 label|Ad group|adGroupLabel|
+label|{keyword}, {word}, {match} fill in the name|adGroupHint|
 check box|Remove keywords the platform rejects|removeRejectedCheck|
 check box|Remove duplicates|removeDuplicatesCheck|
 check box|As negative keywords|negativeCheck|
+combo box|Ad groups|groupingCombo|groupingLabel
+label|Ad groups|groupingLabel|
+text|Max CPC|maxCpcEdit|maxCpcLabel
+label|Max CPC|maxCpcLabel|
+text|Final URL|finalUrlEdit|finalUrlLabel
+label|Final URL|finalUrlLabel|
+text|Negatives|negativesEdit|negativesLabel
+label|Negatives|negativesLabel|
+check box|Paused|pausedCheck|
+check box|Labels|labelsCheck|
 push button|Save|saveButton|
 push button|Cancel|cancelButton|'
 

@@ -47,13 +47,19 @@ wait_box "the message after Export"
 answer Return
 wait_until 10 eval "[ -z \"\$(window_named '^Export$')\" ]" || fail "the Export dialog stayed"
 [ -f "$target" ] || fail "no file at $target"
-# The format, the names and the folder are remembered; the ticks are not.
+# The format, the names, the campaign fields and the folder are remembered;
+# the ticks above them and the campaign negatives are not.
 remembered=$(cat "$XDG_CONFIG_HOME/tamberlo/tamberlo.ini" 2>/dev/null)
 [ "$remembered" = "[Export]
 AdGroup=Boston
 Campaign=\"Hotels, US\"
+FinalUrl=
 Folder=$(dirname "$target")
-Format=google-ads-editor" ] || fail "the Export dialog remembered: $remembered"
+Format=google-ads-editor
+Grouping=none
+Labels=no
+MaxCpc=
+Paused=yes" ] || fail "the Export dialog remembered: $remembered"
 
 python3 - "$target" <<'PY' || fail "the file does not read back as the expected rows"
 import csv, sys
