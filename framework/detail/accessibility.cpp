@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/detail/accessible_id_bridge.h"
+#include "framework/detail/atspi_layer.h"
 #include "framework/detail/qt_text.h"
 
 namespace tamberlo::framework::detail {
@@ -226,7 +226,7 @@ QString AccessibleIdOf(const ControlTemplate& control) {
 void InstallAccessibleInterfaces() {
   static const bool installed = [] {
     QAccessible::installFactory(CreateAccessible);
-    AnswerAccessibleIds();
+    InstallAtSpiLayer();
     return true;
   }();
   (void)installed;

@@ -6,7 +6,9 @@
 # over AT-SPI with its role, name, accessible id and label, in tab order, and compared
 # with the tables below. A hidden control is not listed; the editor is named
 # by its tab and follows a tab switch; a message box is an alert whose icon
-# says how grave it is.
+# says how grave it is. On a desktop scaled by 2, positions and sizes over
+# AT-SPI are X11's device pixels: the window's own, twice the unscaled
+# offsets, and a point query at a control finds that control.
 # Paths: TAMBERLO_BIN (default: the dev build tree).
 if [ -z "${TAMBERLO_E2E_OWN_BUS:-}" ]; then
   command -v dbus-run-session >/dev/null || {
@@ -134,5 +136,29 @@ check_controls Places "$places_dialog"
 key Escape
 focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
 wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+# extents_of ID: "x y width height found-id" of a control of the main dialog
+# ("" for the dialog itself).
+extents_of() { controls extents Tamberlo "$1"; }
+# near A B: within a pixel.
+near() { (($1 - $2 <= 1 && $2 - $1 <= 1)); }
+read -r wx wy _ <<<"$(extents_of '')"
+read -r bx by plain_w plain_h _ <<<"$(extents_of createListButton)"
+plain_dx=$((bx - wx)) plain_dy=$((by - wy))
+end_tamberlo
+
+QT_SCALE_FACTOR=2 "$TAMBERLO_BIN" >"$E2E_TMP/scaled.log" 2>&1 &
+TAMBERLO_PID=$!
+E2E_PIDS+=("$TAMBERLO_PID")
+wait_until 30 main_window_shown || fail "the scaled Tamberlo window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$MAIN_WID")"
+read -r wx wy ww wh _ <<<"$(controls extents Tamberlo '')"
+[ "$wx $wy $ww $wh" = "$X $Y $WIDTH $HEIGHT" ] ||
+  fail "scaled by 2, the dialog is at $wx,$wy ${ww}x$wh over AT-SPI but at $X,$Y ${WIDTH}x$HEIGHT"
+read -r bx by bw bh found <<<"$(extents_of createListButton)"
+near $((bx - wx)) $((2 * plain_dx)) && near $((by - wy)) $((2 * plain_dy)) &&
+  near "$bw" $((2 * plain_w)) && near "$bh" $((2 * plain_h)) ||
+  fail "scaled by 2, Create List is at +$((bx - wx)),+$((by - wy)) ${bw}x$bh, unscaled at +$plain_dx,+$plain_dy ${plain_w}x$plain_h"
+[ "$found" = createListButton ] || fail "scaled by 2, the point query at Create List found '$found'"
+note "scaled by 2: the window's own place and size, Create List twice its offset and size, found at its centre"
 end_tamberlo
 echo "PASS"

@@ -4,6 +4,9 @@
   atspi_controls.py controls TITLE    the dialog, then each of its children,
                                       one line each: role|name|id|labelled by
   atspi_controls.py name TITLE ID     the name of the dialog's child with id ID
+  atspi_controls.py extents TITLE ID  x y width height of that child on the
+                                      screen, and the id of what is found at
+                                      its centre; ID "" for the dialog itself
 
 Waits up to 30 s for a showing dialog (or alert) named TITLE of the
 application named Tamberlo, the newest one when there are several. "labelled
@@ -60,6 +63,17 @@ def main(args):
                 print(child.name)
                 return
         sys.exit(f"no control with id {args[2]!r}")
+    elif len(args) == 3 and args[0] == "extents":
+        dialog = find_dialog(args[1])
+        target = dialog if args[2] == "" else next(
+            (child for child in dialog if child.accessibleId == args[2]), None)
+        if target is None:
+            sys.exit(f"no control with id {args[2]!r}")
+        box = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        found = dialog.queryComponent().getAccessibleAtPoint(
+            box.x + box.width // 2, box.y + box.height // 2, pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height,
+              (found.accessibleId or "") if found is not None else "-")
     else:
         sys.exit(__doc__)
 
