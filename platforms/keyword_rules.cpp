@@ -88,10 +88,13 @@ PlatformTables TablesFor(Platform platform) {
   return tables;
 }
 
+// Made when the program starts (the rules are constants), so that a check
+// pays no guard for them.
+const PlatformTables kGoogleTables = TablesFor(Platform::GoogleAds);
+const PlatformTables kMicrosoftTables = TablesFor(Platform::MicrosoftAdvertising);
+
 const PlatformTables& TablesOf(Platform platform) {
-  static const PlatformTables google = TablesFor(Platform::GoogleAds);
-  static const PlatformTables microsoft = TablesFor(Platform::MicrosoftAdvertising);
-  return platform == Platform::MicrosoftAdvertising ? microsoft : google;
+  return platform == Platform::MicrosoftAdvertising ? kMicrosoftTables : kGoogleTables;
 }
 
 const ByteClasses& ByteClassesOf(Platform platform) { return TablesOf(platform).classes; }
