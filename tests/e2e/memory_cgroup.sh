@@ -39,6 +39,7 @@ start_in_cgroup() {
   E2E_PIDS+=("$TAMBERLO_PID")
   wait_until 30 main_window_shown || fail "the Tamberlo window did not appear"
   wait_until 10 focused_is "$MAIN_WID" || fail "the Tamberlo window did not get the focus"
+  # shellcheck disable=SC2034 # read by dialog_lib.sh
   FOCUS=$FOCUS_CREATE_LIST
 }
 

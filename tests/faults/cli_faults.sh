@@ -429,10 +429,10 @@ case_signals_with_rejected() {
   for i in $(seq 0 49); do echo "city $i"; done >"$work/a.txt"
   local dir=$work/out
   mkdir "$dir"
-  local signal attempt pid hit
+  local signal pid hit
   for signal in INT TERM HUP PIPE; do
     hit=""
-    for attempt in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
       printf 'old list' >"$dir/list.txt"
       printf 'old rejected' >"$dir/rejected.tsv"
       # With job control, so that the background run does not start with
