@@ -32,6 +32,9 @@ constexpr char kTemplateIndexProperty[] = "tamberloTemplateIndex";
 constexpr int kClosedDropDownHeight = 12;
 // How far below a label the top of the control it heads may start.
 constexpr int kHeadingGap = 8;
+// How far below a field a note that describes it may start: set right under
+// it, closer than a label heading the next field would be.
+constexpr int kNoteGap = 4;
 
 // A drop-down named by its label, not by its choice (Qt names one by its
 // current text on Linux, so a screen reader would read "Prefix and Append"
@@ -197,6 +200,21 @@ QWidget* LabelledControl(const ControlTemplate& label, BuiltControls controls) {
   return nullptr;
 }
 
+// The edit or drop-down a note that names nothing sits right under, as a
+// hint under its field: "{keyword}, {word}, {match} fill in the name".
+QWidget* NotedControl(const ControlTemplate& note, BuiltControls controls) {
+  const DialogRect& n = note.rect;
+  for (const auto& [control, widget] : controls) {
+    if (!TakesALabel(*control)) continue;
+    const DialogRect& c = control->rect;
+    const int bottom = c.y + RowHeight(*control);
+    if (n.y >= bottom - 1 && n.y <= bottom + kNoteGap && Overlaps(n.x, n.width, c.x, c.width)) {
+      return widget;
+    }
+  }
+  return nullptr;
+}
+
 bool Contains(const DialogRect& outer, const DialogRect& inner) {
   return inner.x >= outer.x && inner.y >= outer.y &&
          inner.x + inner.width <= outer.x + outer.width &&
@@ -245,8 +263,11 @@ void DescribeControls(BuiltControls controls) {
   for (const auto& [control, widget] : controls) {
     if (control->kind == ControlKind::Static && !control->text.empty()) {
       auto* label = qobject_cast<QLabel*>(widget);
-      QWidget* target = LabelledControl(*control, controls);
-      if (label != nullptr && target != nullptr) label->setBuddy(target);
+      if (QWidget* target = LabelledControl(*control, controls); label != nullptr && target) {
+        label->setBuddy(target);
+      } else if (QWidget* field = NotedControl(*control, controls)) {
+        field->setAccessibleDescription(ToQString(control->text));
+      }
     }
     auto* tabs = qobject_cast<QTabWidget*>(widget);
     if (tabs == nullptr) continue;

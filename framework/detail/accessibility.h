@@ -8,6 +8,8 @@
 // - a label is the buddy of the edit or drop-down it stands beside (to its
 //   right on the same row) or above, and names it; a drop-down is named by
 //   its label and reports its choice as its value;
+// - a label that names nothing but sits right under an edit or drop-down (a
+//   hint) is that control's accessible description;
 // - a tab control, and an edit inside its display area, are named by the
 //   current tab and follow the tab as it changes;
 // - a control hidden on purpose is left out of the dialog's accessible

@@ -148,6 +148,10 @@ class DialogAccessibilityTest : public QObject {
           5000);
       if (!opened) return;
       rows = Rows(dialog);
+      // The hint under the ad group's field describes it.
+      auto* adGroup = dialog->findChild<QWidget*>(QStringLiteral("adGroupEdit"));
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(adGroup);
+      rows << (field != nullptr ? field->text(QAccessible::Description) : QStringLiteral("-"));
       dialog->reject();
     });
     m_harness->Click("exportButton");
@@ -174,6 +178,7 @@ class DialogAccessibilityTest : public QObject {
         "labelsCheck|CheckBox|Labels|",
         "saveButton|Button|Save|",
         "cancelButton|Button|Cancel|",
+        "{keyword}, {word}, {match} fill in the name",
     };
     QCOMPARE(rows, expected);
   }
