@@ -87,48 +87,36 @@ void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_vie
   result.resize(total);
 }
 
-// The origins of a typo pass's lines: each working line's, as many times as
-// it gave variants, of the pass's kind.
-void AppendVariantOrigins(std::vector<LineOrigin>& origins, std::size_t workingLines,
-                          const std::vector<std::uint32_t>& variantsPerLine, LineKind kind) {
-  for (std::size_t line = 0; line < workingLines && line < variantsPerLine.size(); ++line) {
-    LineOrigin origin = origins[line];
-    origin.kind = kind;
-    origins.insert(origins.end(), variantsPerLine[line], origin);
-  }
-}
-
 // The list into `result`: the working list, then the lines of the typo pass
 // that the options choose (all typos win over common typos), then the
 // match-type blocks of all of it. Each pass sees the whole working list.
 // With `origins`, one per plain line written (the blocks repeat them).
 void AppendList(const ListRequest& request, const Combinations& combinations, std::string& result,
-                MessageSink& sink, std::vector<LineOrigin>* origins) {
+                MessageSink& sink, LineOrigins* origins) {
   TextSize plain;
   std::vector<std::uint32_t> variantsPerLine;
   std::vector<std::uint32_t>* const counts = origins != nullptr ? &variantsPerLine : nullptr;
   const std::size_t workingLines = combinations.Size().lines;
   if (origins != nullptr) {
-    origins->reserve(workingLines);
-    combinations.AppendOrigins(*origins);
+    origins->Working().reserve(workingLines);
+    combinations.AppendOrigins(origins->Working());
   }
   if (request.allTypos) {
     const std::string working = WorkingList(combinations);
     const AllTyposPass typos(working);
     // Sized once, as the list is: 8 bytes a line, never twice that.
-    if (origins != nullptr) origins->reserve(workingLines + typos.Bound().lines);
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
     result.append(working);
     if (DecoratesAsItGoes(request, working, typos)) {
       WriteAllTyposDecoratingAsItGoes(request, working, combinations.Size(), typos, result, counts);
       if (origins != nullptr) {
-        AppendVariantOrigins(*origins, workingLines, variantsPerLine, LineKind::Typo);
+        origins->SetVariants(variantsPerLine, LineKind::Typo);
       }
       return;
     }
     plain = combinations.Size() + typos.AppendTo(result, counts);
     if (origins != nullptr) {
-      AppendVariantOrigins(*origins, workingLines, variantsPerLine, LineKind::Typo);
+      origins->SetVariants(variantsPerLine, LineKind::Typo);
     }
   } else if (request.commonTypos) {
     const std::string working = WorkingList(combinations);
@@ -137,12 +125,11 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
         ReadMisspellingsDictionary(request.programDirectory, sink, request.memoryBudget);
     const MisspellingPass typos(working, dictionary);
     plain = combinations.Size() + typos.Size();
-    if (origins != nullptr) origins->reserve(plain.lines);
     ReserveResult(request, plain, result);
     result.append(working);
     typos.AppendTo(result, counts);
     if (origins != nullptr) {
-      AppendVariantOrigins(*origins, workingLines, variantsPerLine, LineKind::Misspelling);
+      origins->SetVariants(variantsPerLine, LineKind::Misspelling);
     }
   } else {
     plain = combinations.Size();
@@ -156,14 +143,14 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
 // off the end of a list without blocks (a block's lines are never empty),
 // and their origins with them. Every line ended in CR LF before the trim, so
 // the line ends it took tell how many lines went.
-void TrimOrigins(std::string_view untrimmed, std::size_t kept, std::vector<LineOrigin>& origins) {
+void TrimOrigins(std::string_view untrimmed, std::size_t kept, LineOrigins& origins) {
   if (kept == 0) {
-    origins.clear();
+    origins.KeepFirst(0);
     return;
   }
   const std::string_view removed = untrimmed.substr(kept);
   const auto ends = static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n'));
-  origins.resize(std::min(origins.size(), origins.size() + 1 - std::min(ends, origins.size())));
+  origins.KeepFirst(origins.size() + 1 - std::min(ends, origins.size()));
 }
 
 // The groups' choices, or nullopt once an empty group has been shown.
@@ -252,13 +239,12 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   BuildOutcome outcome;
   outcome.created = true;
   std::string& result = outcome.listText;
-  AppendList(request, combinations, result, sink,
-             request.withOrigins ? &outcome.origins.Plain() : nullptr);
+  AppendList(request, combinations, result, sink, request.withOrigins ? &outcome.origins : nullptr);
   const std::size_t kept = TrimRight(result).size();
   if (request.withOrigins) {
     outcome.origins.SetBlocks(request.quoted, request.bracketed);
     if (BlockCount(request.quoted, request.bracketed) == 0) {
-      TrimOrigins(result, kept, outcome.origins.Plain());
+      TrimOrigins(result, kept, outcome.origins);
     }
   }
   result.resize(kept);

@@ -41,9 +41,9 @@ struct ListRequest {
   // made. A host holding an earlier list frees it here: a stopped build then
   // leaves that list where it was, and a build that goes on never holds both.
   std::function<void()> beforeListIsMade{};
-  // Set to have the build say where each line comes from (8 bytes a plain
-  // line, the match-type blocks cost nothing more);
-  // a build that does not ask pays nothing for it.
+  // Set to have the build say where each line comes from (BuildOutcome::
+  // origins: a few bytes a working line, none per typo or block line); a
+  // build that does not ask pays nothing for it.
   bool withOrigins = false;
 };
 

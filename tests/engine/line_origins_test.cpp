@@ -160,6 +160,28 @@ TEST(LineOriginsTest, ExactOriginsOfASmallList) {
   EXPECT_EQ(outcome.affixWords, std::vector<std::string>{"cheap"});
 }
 
+// Read in any order, the origins are the same as read in list order.
+TEST(LineOriginsTest, ReadBackwardsOrAtRandomTheSame) {
+  RecordingSink sink;
+  const BuildOutcome outcome = BuildList({.keywordsText = "hotel\nab\ninn",
+                                          .affixText = "x",
+                                          .quoted = true,
+                                          .allTypos = true,
+                                          .withOrigins = true},
+                                         sink);
+  const std::size_t lines = outcome.origins.size();
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> forwards;
+  for (std::size_t i = 0; i < lines; ++i) {
+    forwards.emplace_back(outcome.origins[i].seed, outcome.origins[i].word);
+  }
+  for (std::size_t i = lines; i-- > 0;) {
+    ASSERT_EQ(forwards[i], std::pair(outcome.origins[i].seed, outcome.origins[i].word)) << i;
+  }
+  for (std::size_t i = 0, step = 0; step < lines; ++step, i = (i + 7919) % lines) {
+    ASSERT_EQ(forwards[i], std::pair(outcome.origins[i].seed, outcome.origins[i].word)) << i;
+  }
+}
+
 TEST(LineOriginsTest, MisspellingsComeFromTheirLine) {
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("tamberlo-origins-" + std::to_string(::getpid()));
