@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "fuzz/fuzz_support.h"
+#include "platforms/export.h"
 
 namespace {
 
@@ -86,16 +88,35 @@ std::map<std::string, Entry> Snapshot(const std::string& directory) {
 // The names of the files a successful run writes into the working directory:
 // the list (unless it goes to standard output) and the rejected keywords.
 // Options that write more files add their names here.
-std::set<std::string> NamedOutputs(const std::vector<std::string>& args) {
+struct Outputs {
+  std::set<std::string> names;
+  std::optional<std::string> list;  // --output FILE, when it names a file
+};
+
+Outputs NamedOutputs(const std::vector<std::string>& args) {
   tamberlo::cli::Options options;
   std::ostringstream ignored;
-  std::set<std::string> names;
+  Outputs outputs;
   if (tamberlo::cli::ParseArguments(args, options, ignored) != tamberlo::cli::Action::kBuild) {
-    return names;
+    return outputs;
   }
-  if (options.outputFile && *options.outputFile != "-") names.insert(*options.outputFile);
-  if (options.rejectedFile) names.insert(*options.rejectedFile);
-  return names;
+  if (options.outputFile && *options.outputFile != "-") {
+    outputs.list = *options.outputFile;
+    outputs.names.insert(*options.outputFile);
+  }
+  if (options.rejectedFile) outputs.names.insert(*options.rejectedFile);
+  return outputs;
+}
+
+// An export too large for one bulk file goes on in numbered files beside the
+// list: FILE-2.csv, FILE-3.csv, ... as many as were needed, from 2 on.
+void AddNumberedFiles(Outputs& outputs, const std::map<std::string, Entry>& after) {
+  if (!outputs.list) return;
+  for (std::size_t number = 2;; ++number) {
+    const std::string name = tamberlo::platforms::NumberedFileName(*outputs.list, number);
+    if (!after.contains(name)) return;
+    outputs.names.insert(name);
+  }
 }
 
 // After a run that returned 0: each named output is new or replaced, every
@@ -189,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PrepareScratch(fields);
   const std::string& scratch = Scratch().path();
   const auto before = Snapshot(scratch);
-  std::set<std::string> outputs;
+  Outputs outputs;
   std::istringstream in(std::string(tamberlo::fuzzing::FieldOr(fields, 1)));
   std::ostringstream out;
   std::ostringstream err;
@@ -208,7 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TAMBERLO_FUZZ_CHECK(!err.str().empty());
     TAMBERLO_FUZZ_CHECK(Snapshot(scratch) == before);
   } else {
-    CheckOnlyTheOutputsChanged(before, Snapshot(scratch), outputs);
+    const auto after = Snapshot(scratch);
+    AddNumberedFiles(outputs, after);
+    CheckOnlyTheOutputsChanged(before, after, outputs.names);
     CheckLfEndsTheLastLine(args, fields, out.str());
   }
   return 0;
