@@ -17,8 +17,10 @@
 // asks them what a platform refuses and which texts it counts as the same.
 //
 // Input fields, separated by 0x1F: the options (bytes, see DecodeOptions),
-// the campaign name, the ad group name, then the list. A new export option
-// takes the next option byte in DecodeOptions and its part of the model.
+// the campaign name, the ad group name, the list, then the campaign's
+// negatives. A new export option takes the next option byte in DecodeOptions
+// and its part of the model. Not yet here: ad groups made by grouping, and
+// what reads the list's origins (final URLs, labels).
 
 #include <algorithm>
 #include <array>
@@ -36,6 +38,7 @@
 #include "platforms/campaign_limits.h"
 #include "platforms/duplicate_key.h"
 #include "platforms/export.h"
+#include "platforms/keyword_extras.h"
 #include "platforms/keyword_rules.h"
 
 namespace {
@@ -47,6 +50,7 @@ using tamberlo::platforms::ExportOptions;
 using tamberlo::platforms::ExportResult;
 using tamberlo::platforms::KeywordProblem;
 using tamberlo::platforms::MatchType;
+using tamberlo::platforms::MaxCpc;
 using tamberlo::platforms::Platform;
 
 constexpr std::size_t kMaxInput = 4096;
@@ -65,6 +69,7 @@ std::uint8_t OptionByte(std::string_view bytes, std::size_t i) {
 
 // Byte 0: format and check. Byte 1: flags. Bytes 2-4: the limits lowered far
 // enough for a short list to reach them (0 keeps the documented figure).
+// Byte 5: the bids.
 Run DecodeOptions(const std::vector<std::string_view>& fields) {
   const std::string_view bytes = tamberlo::fuzzing::FieldOr(fields, 0);
   Run run;
@@ -95,6 +100,20 @@ Run DecodeOptions(const std::vector<std::string_view>& fields) {
   if (const std::uint8_t b = OptionByte(bytes, 4); b != 0) {
     options.limits.bulkFileBytes = 1024 + std::size_t{b} * 16;
   }
+  switch (OptionByte(bytes, 5) % 4) {
+    case 1:
+      options.maxCpc = {.broad = "1.20", .phrase = "1.20", .exact = "1.20"};
+      break;
+    case 2:
+      options.maxCpc = {.broad = "0.5", .phrase = "0.80", .exact = "1.25"};
+      break;
+    case 3:
+      options.maxCpc = {.exact = "2"};
+      break;
+    default:
+      break;
+  }
+  options.campaignNegatives = tamberlo::fuzzing::FieldOr(fields, 4);
   options.campaign = std::string(tamberlo::fuzzing::FieldOr(fields, 1, "Hotels"));
   options.adGroup = std::string(tamberlo::fuzzing::FieldOr(fields, 2, "Boston"));
   return run;
@@ -178,6 +197,7 @@ struct LeftOut {
 };
 
 struct Model {
+  std::vector<Keyword> campaignNegatives;  // as written, before the keywords
   std::vector<Kept> kept;
   std::vector<LeftOut> leftOut;
   std::size_t broadNegativesAsPhrase = 0;
@@ -210,6 +230,18 @@ Model Expected(std::string_view list, const ExportOptions& options) {
   const std::optional<Platform> target =
       FilePlatform(options.format) ? FilePlatform(options.format) : options.check;
   Model model;
+  if (FilePlatform(options.format)) {
+    for (const std::string_view line : ListLines(options.campaignNegatives)) {
+      Keyword keyword = ReadListLine(line);
+      if (keyword.text.empty()) continue;
+      keyword.negative = true;
+      if (keyword.matchType == MatchType::Broad && target == Platform::MicrosoftAdvertising) {
+        keyword.matchType = MatchType::Phrase;
+        ++model.broadNegativesAsPhrase;
+      }
+      model.campaignNegatives.push_back(keyword);
+    }
+  }
   // Two keywords are one when negative or not, match type and the
   // platform's duplicate key agree.
   std::set<std::tuple<bool, MatchType, std::string>> keys;
@@ -328,6 +360,9 @@ class Columns {
  public:
   explicit Columns(const Record& header) : header_(header) {}
   std::size_t size() const { return header_.size(); }
+  bool Has(std::string_view name) const {
+    return std::find(header_.begin(), header_.end(), name) != header_.end();
+  }
   const std::string& Of(const Record& record, std::string_view name) const {
     const auto column = std::find(header_.begin(), header_.end(), name);
     TAMBERLO_FUZZ_CHECK(column != header_.end());
@@ -341,16 +376,30 @@ class Columns {
 // What one row says of its keyword.
 struct Row {
   Keyword keyword;
-  std::string adGroup;
+  std::string adGroup;  // empty for a negative of the whole campaign
+  bool campaignNegative = false;
+  std::string bid;
 };
 
-void CheckKeptRows(const std::vector<Row>& rows, const Model& model, const ExportOptions& options) {
-  TAMBERLO_FUZZ_CHECK(rows.size() == model.kept.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    TAMBERLO_FUZZ_CHECK(rows[i].keyword == model.kept[i].keyword);
-    if (options.format != ExportFormat::KeywordList) {
-      TAMBERLO_FUZZ_CHECK(rows[i].adGroup == PartName(options.adGroup, model.kept[i].adGroupPart));
-    }
+// The campaign's negatives first, then the keywords kept; only a keyword
+// has a bid, its match type's.
+void CheckRows(const std::vector<Row>& rows, const Model& model, const ExportOptions& options) {
+  const std::size_t negatives = model.campaignNegatives.size();
+  TAMBERLO_FUZZ_CHECK(rows.size() == negatives + model.kept.size());
+  for (std::size_t i = 0; i < negatives; ++i) {
+    TAMBERLO_FUZZ_CHECK(rows[i].campaignNegative && rows[i].adGroup.empty());
+    TAMBERLO_FUZZ_CHECK(rows[i].keyword == model.campaignNegatives[i]);
+    TAMBERLO_FUZZ_CHECK(rows[i].bid.empty());
+  }
+  for (std::size_t i = negatives; i < rows.size(); ++i) {
+    const Kept& kept = model.kept[i - negatives];
+    TAMBERLO_FUZZ_CHECK(!rows[i].campaignNegative);
+    TAMBERLO_FUZZ_CHECK(rows[i].keyword == kept.keyword);
+    if (options.format == ExportFormat::KeywordList) continue;
+    TAMBERLO_FUZZ_CHECK(rows[i].adGroup == PartName(options.adGroup, kept.adGroupPart));
+    const std::string& bid =
+        kept.keyword.negative ? std::string() : options.maxCpc.For(kept.keyword.matchType);
+    TAMBERLO_FUZZ_CHECK(rows[i].bid == bid);
   }
 }
 
@@ -389,6 +438,8 @@ std::vector<Row> ReadGoogleAdsEditorFile(std::string_view out, const ExportOptio
   const auto records = ReadCsv(out, options.lineEnd);
   TAMBERLO_FUZZ_CHECK(records.has_value() && !records->empty());
   const Columns columns((*records)[0]);
+  // The bid's column is there when some match type has a bid.
+  TAMBERLO_FUZZ_CHECK(columns.Has("Max CPC") == options.maxCpc.Any());
   const std::string status = options.status == CreatedStatus::Paused ? "Paused" : "Enabled";
   std::vector<Row> rows;
   for (std::size_t i = 1; i < records->size(); ++i) {
@@ -398,8 +449,12 @@ std::vector<Row> ReadGoogleAdsEditorFile(std::string_view out, const ExportOptio
     Row row;
     row.adGroup = columns.Of(record, "Ad group");
     row.keyword.text = columns.Of(record, "Keyword");
+    if (columns.Has("Max CPC")) row.bid = columns.Of(record, "Max CPC");
     std::string_view criterion = columns.Of(record, "Criterion Type");
+    row.campaignNegative = criterion.starts_with("Campaign ");
+    if (row.campaignNegative) criterion.remove_prefix(std::string_view("Campaign ").size());
     row.keyword.negative = criterion.starts_with("Negative ");
+    TAMBERLO_FUZZ_CHECK(row.keyword.negative || !row.campaignNegative);
     if (row.keyword.negative) criterion.remove_prefix(std::string_view("Negative ").size());
     const auto type = TypeNamed(criterion);
     TAMBERLO_FUZZ_CHECK(type.has_value());
@@ -450,12 +505,16 @@ void ReadMicrosoftBulkFile(std::string_view file, const ExportOptions& options,
       continue;
     }
     Row row;
-    row.keyword.negative = type == "Ad Group Negative Keyword";
+    row.campaignNegative = type == "Campaign Negative Keyword";
+    row.keyword.negative = row.campaignNegative || type == "Ad Group Negative Keyword";
     TAMBERLO_FUZZ_CHECK(row.keyword.negative || type == "Keyword");
     // A negative keyword record takes only Active.
     TAMBERLO_FUZZ_CHECK(columns.Of(record, "Status") == (row.keyword.negative ? "Active" : status));
-    TAMBERLO_FUZZ_CHECK(adGroupsOfThisFile.contains(adGroup));
+    // A keyword follows its ad group's record; the campaign's negatives have none.
+    TAMBERLO_FUZZ_CHECK(row.campaignNegative ? adGroup.empty()
+                                             : adGroupsOfThisFile.contains(adGroup));
     row.adGroup = adGroup;
+    row.bid = columns.Of(record, "Bid");
     row.keyword.text = columns.Of(record, "Keyword");
     const auto matchType = TypeNamed(columns.Of(record, "Match Type"));
     TAMBERLO_FUZZ_CHECK(matchType.has_value());
@@ -501,6 +560,7 @@ void CheckCounts(const ExportResult& result, const Model& model) {
   for (const LeftOut& left : model.leftOut) ++dropped[static_cast<std::size_t>(left.reason)];
   TAMBERLO_FUZZ_CHECK(result.dropped == dropped);
   TAMBERLO_FUZZ_CHECK(result.broadNegativesAsPhrase == model.broadNegativesAsPhrase);
+  TAMBERLO_FUZZ_CHECK(result.campaignNegativesWritten == model.campaignNegatives.size());
   const bool split = model.adGroupParts > 1;
   TAMBERLO_FUZZ_CHECK(result.adGroupsSplit == (split ? 1u : 0u));
   TAMBERLO_FUZZ_CHECK(result.adGroupsFromSplits == (split ? model.adGroupParts : 0u));
@@ -554,13 +614,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   switch (options.format) {
     case ExportFormat::KeywordList:
-      CheckKeptRows(ReadKeywordList(out, result, options.lineEnd), model, options);
+      CheckRows(ReadKeywordList(out, result, options.lineEnd), model, options);
       break;
     case ExportFormat::GoogleAdsEditor:
-      CheckKeptRows(ReadGoogleAdsEditorFile(out, options), model, options);
+      CheckRows(ReadGoogleAdsEditorFile(out, options), model, options);
       break;
     case ExportFormat::MicrosoftAdvertising:
-      CheckKeptRows(ReadMicrosoftBulkFiles(out, result, options), model, options);
+      CheckRows(ReadMicrosoftBulkFiles(out, result, options), model, options);
       break;
   }
   return 0;
