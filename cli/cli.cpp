@@ -193,6 +193,10 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
   BuildOutcome outcome = BuildList(options.request, sink);
   if (!outcome.created) return kExitStopped;
 
+  // Into a file, the step's output goes as it is made, never held whole.
+  if (platforms::ChangesTheList(options.exportOptions) && StreamsToFile(options)) {
+    return StreamPlatformStep(options, outcome, err) ? kExitCreated : kExitError;
+  }
   std::string rejected;
   std::vector<std::size_t> fileStarts;
   // With none of the step's options the list goes out exactly as it was built.

@@ -1,12 +1,18 @@
 #include "cli/platform_step.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/report.h"
 #include "os/memory_budget.h"
+#include "os/output_file.h"
 #include "platforms/export.h"
 
 namespace tamberlo::cli {
@@ -44,7 +50,110 @@ void ReportChanges(const Options& options, const platforms::ExportResult& result
   }
 }
 
+// The --output file and, for a bulk file over its limits, its numbered
+// files, each opened as the export reaches it.
+class OutputFilesSink final : public platforms::ExportSink {
+ public:
+  explicit OutputFilesSink(std::string base) : base_(std::move(base)) { Open(); }
+
+  bool Write(std::string_view bytes) override {
+    if (bytes.empty()) return true;
+    last_ = bytes.back();
+    return files_.back()->Write(bytes);
+  }
+  bool NextFile() override {
+    Open();
+    return files_.back()->ok();
+  }
+
+  char last() const { return last_; }
+  const std::vector<std::string>& names() const { return names_; }
+  std::vector<std::unique_ptr<os::OutputFile>>& files() { return files_; }
+
+ private:
+  void Open() {
+    names_.push_back(platforms::NumberedFileName(base_, names_.size() + 1));
+    files_.push_back(std::make_unique<os::OutputFile>(names_.back()));
+  }
+
+  std::string base_;
+  std::vector<std::string> names_;
+  std::vector<std::unique_ptr<os::OutputFile>> files_;
+  char last_ = '\0';
+};
+
+bool ReportFailure(const std::string& name, const os::OutputFile& file, std::ostream& err) {
+  ReportFileError("cannot write", name, file.failure(), err);
+  return false;
+}
+
+// The rejected file and the list's files on disk, then renamed in that order.
+bool FinishAndCommit(const Options& options, const std::string& rejected, OutputFilesSink& sink,
+                     std::ostream& err) {
+  std::unique_ptr<os::OutputFile> rejectedFile;
+  std::vector<os::OutputFile*> inOrder;
+  std::vector<std::string> names;
+  if (options.rejectedFile) {
+    rejectedFile = std::make_unique<os::OutputFile>(*options.rejectedFile);
+    if (!rejectedFile->Write(rejected) || !rejectedFile->Finish()) {
+      return ReportFailure(*options.rejectedFile, *rejectedFile, err);
+    }
+    inOrder.push_back(rejectedFile.get());
+    names.push_back(*options.rejectedFile);
+  }
+  for (std::size_t file = 0; file < sink.files().size(); ++file) {
+    if (!sink.files()[file]->Finish())
+      return ReportFailure(sink.names()[file], *sink.files()[file], err);
+    inOrder.push_back(sink.files()[file].get());
+    names.push_back(sink.names()[file]);
+  }
+  const os::OutputFile* failed = os::CommitInOrder(inOrder);
+  if (failed == nullptr) return true;
+  const auto at =
+      static_cast<std::size_t>(std::find(inOrder.begin(), inOrder.end(), failed) - inOrder.begin());
+  return ReportFailure(names[at], *failed, err);
+}
+
 }  // namespace
+
+bool StreamsToFile(const Options& options) {
+  if (!options.outputFile || *options.outputFile == kStandardStream) return false;
+  struct stat status {};
+  return ::stat(options.outputFile->c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+bool StreamPlatformStep(const Options& options, BuildOutcome& outcome, std::ostream& err) {
+  platforms::ExportOptions exportOptions = options.exportOptions;
+  exportOptions.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
+  exportOptions.memoryBudget = os::MemoryBudget();
+  OutputFilesSink sink(*options.outputFile);
+  std::string rejected;
+  const platforms::ExportResult result = platforms::ExportList(
+      outcome.listText, exportOptions, sink, options.rejectedFile ? &rejected : nullptr);
+  if (result.nameProblem) {
+    ReportUsageError(platforms::NameProblemText(*result.nameProblem,
+                                                *platforms::PlatformOf(exportOptions.format)),
+                     err);
+    return false;
+  }
+  // A Unix text file ends its last line too; the CSV records all end.
+  if (options.lf && result.written != 0 && sink.last() != '\n') sink.Write("\n");
+  for (std::size_t file = 0; file < sink.files().size(); ++file) {
+    if (!sink.files()[file]->ok())
+      return ReportFailure(sink.names()[file], *sink.files()[file], err);
+  }
+  ReportDropped(result, err);
+  ReportChanges(options, result, err);
+  if (!FinishAndCommit(options, rejected, sink, err)) return false;
+  if (sink.names().size() > 1) {
+    std::string names;
+    for (const std::string& name : sink.names())
+      names.append(names.empty() ? "" : ", ").append(name);
+    err << kProgram << ": the bulk file is over Microsoft Advertising's 4,000,000 rows or 100 MB, "
+        << "written as " << sink.names().size() << " files: " << names << '\n';
+  }
+  return true;
+}
 
 bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::string& rejected,
                        std::vector<std::size_t>& fileStarts, std::ostream& err) {

@@ -25,4 +25,14 @@ namespace tamberlo::cli {
 bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::string& rejected,
                        std::vector<std::size_t>& fileStarts, std::ostream& err);
 
+// The same step written as it is made, a few megabytes at a time, into the
+// --output file (and the numbered files of a bulk file over its limits),
+// so the output is never held whole; with --rejected. Every file is written
+// and synced before any takes its name, as WriteTogether does. True once all
+// are in place; false after reporting why (the old files stay).
+bool StreamPlatformStep(const Options& options, BuildOutcome& outcome, std::ostream& err);
+
+// Whether the step can be streamed: --output names a regular file, or none yet.
+bool StreamsToFile(const Options& options);
+
 }  // namespace tamberlo::cli

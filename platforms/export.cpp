@@ -146,11 +146,12 @@ struct AdGroupPart {
 
 class Exporter {
  public:
-  Exporter(std::string_view list, const ExportOptions& options, std::string& out,
+  Exporter(std::string_view list, const ExportOptions& options, std::string& out, ExportSink* sink,
            std::string* rejected, ExportResult& result)
       : options_(options),
         target_(TargetPlatform(options)),
         out_(out),
+        sink_(sink),
         rejected_(rejected),
         result_(result),
         plan_(options.adGroup, options.groupBy, options.origins, CountLines(list)) {
@@ -162,7 +163,10 @@ class Exporter {
     const std::size_t lines = CountLines(list);
     result_.nameProblem = CheckNames(options, plan_);
     if (result_.nameProblem) return;
-    const std::size_t output = OutputBound(list, lines, options, plan_);
+    // Into a sink only a chunk is held, and a record past it.
+    const std::size_t output =
+        sink != nullptr ? kChunk + list.size() / std::max<std::size_t>(lines, 1) * 4 + 4096
+                        : OutputBound(list, lines, options, plan_);
     if (options.memoryBudget != 0 &&
         output + WorkingMemoryBound(lines, options, rejected != nullptr) > options.memoryBudget) {
       throw std::bad_alloc();
@@ -210,6 +214,8 @@ class Exporter {
       Decide(pending_[pendingStart_]);
       pendingStart_ = (pendingStart_ + 1) % kLookahead;
     }
+    if (sink_ != nullptr) Flush();
+    result_.sinkFailed = sinkFailed_;
     for (std::size_t group = 0; group < adGroups_.size(); ++group) {
       const AdGroupPart& adGroup = adGroups_[group];
       if (adGroup.written) result_.adGroups += adGroup.part;
@@ -246,6 +252,18 @@ class Exporter {
   }
   // Enough lines ahead to cover a trip to memory, few enough to stay in cache.
   static constexpr std::size_t kLookahead = 16;
+  // What a sink gets at a time: large enough that the writes cost nothing
+  // beside the export, small enough to stay a small part of memory.
+  static constexpr std::size_t kChunk = std::size_t{4} << 20;
+
+  // The chunk so far to the sink; the current file's bytes sent are counted.
+  void Flush() {
+    if (sinkFailed_ || out_.empty()) return;
+    fileBytesSent_ += out_.size() - fileStart_;
+    fileStart_ = 0;
+    if (!sink_->Write(out_)) sinkFailed_ = true;
+    out_.clear();
+  }
 
   void AppendFileHeader() {
     if (options_.format == ExportFormat::GoogleAdsEditor) {
@@ -279,6 +297,12 @@ class Exporter {
   }
 
   void Decide(Pending pending) {
+    if (sinkFailed_) return;
+    DecideLine(pending);
+    if (sink_ != nullptr && out_.size() >= kChunk) Flush();
+  }
+
+  void DecideLine(Pending pending) {
     ListLine line = ParseListLine(pending.line);
     line.negative = line.negative || options_.negative;
     if (const auto reason = ReasonToDrop(pending, line)) {
@@ -382,7 +406,7 @@ class Exporter {
   // one over a bulk file's limits: that file begins with the headers and, for
   // a record in an ad group, the Ad Group record it needs.
   void AppendMicrosoftRecord(AdGroupPart* inAdGroup) {
-    const std::size_t fileBytes = out_.size() - fileStart_;
+    const std::size_t fileBytes = fileBytesSent_ + out_.size() - fileStart_;
     if (fileRows_ + 1 > options_.limits.bulkFileRows ||
         fileBytes + record_.size() > options_.limits.bulkFileBytes) {
       StartNextFile(inAdGroup);
@@ -392,8 +416,15 @@ class Exporter {
   }
 
   void StartNextFile(AdGroupPart* inAdGroup) {
+    if (sink_ != nullptr) {
+      Flush();
+      if (!sinkFailed_ && !sink_->NextFile()) sinkFailed_ = true;
+      fileBytesSent_ = 0;
+      ++result_.files;
+    } else {
+      result_.fileStarts.push_back(out_.size());
+    }
     fileStart_ = out_.size();
-    result_.fileStarts.push_back(fileStart_);
     AppendFileHeader();
     // Other ad groups' records are in the earlier file: the next keyword of
     // one of them writes its record again.
@@ -423,6 +454,9 @@ class Exporter {
   const ExportOptions& options_;
   const std::optional<Platform> target_;
   std::string& out_;
+  ExportSink* const sink_;  // null: everything into out_
+  bool sinkFailed_ = false;
+  std::size_t fileBytesSent_ = 0;  // of the current file, already in the sink
   std::string* rejected_;
   ExportResult& result_;
   AdGroupPlan plan_;
@@ -474,7 +508,19 @@ std::size_t ExportResult::DroppedTotal() const {
 ExportResult ExportList(std::string_view list, const ExportOptions& options, std::string& out,
                         std::string* rejected) {
   ExportResult result;
-  Exporter exporter(list, options, out, rejected, result);
+  Exporter exporter(list, options, out, nullptr, rejected, result);
+  if (exporter.Refused()) return result;
+  exporter.Begin();
+  ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
+  exporter.Finish();
+  return result;
+}
+
+ExportResult ExportList(std::string_view list, const ExportOptions& options, ExportSink& sink,
+                        std::string* rejected) {
+  ExportResult result;
+  std::string chunk;
+  Exporter exporter(list, options, chunk, &sink, rejected, result);
   if (exporter.Refused()) return result;
   exporter.Begin();
   ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });

@@ -99,6 +99,10 @@ struct ExportResult {
   std::vector<std::size_t> fileStarts;
   // A name the platform would refuse; nothing is written then.
   std::optional<NameProblem> nameProblem;
+  // Into a sink: how many files it was given, and whether one of its writes
+  // failed (the export stopped there; the sink knows why).
+  std::size_t files = 1;
+  bool sinkFailed = false;
 
   std::size_t DroppedCount(DropReason reason) const {
     return dropped[static_cast<std::size_t>(reason)];
@@ -119,6 +123,24 @@ struct ExportResult {
 //       ->  "Campaign,Ad group,Keyword,Criterion Type,Status\r\n"
 //           "C,G,a,Broad,Paused\r\nC,G,b,Negative Phrase,\r\n"
 ExportResult ExportList(std::string_view list, const ExportOptions& options, std::string& out,
+                        std::string* rejected = nullptr);
+
+// Where an export's bytes go as they are made, a few megabytes at a time,
+// so that the whole output is never held: a file being written, say.
+class ExportSink {
+ public:
+  virtual ~ExportSink() = default;
+  // The next bytes of the current file; false stops the export.
+  virtual bool Write(std::string_view bytes) = 0;
+  // The current file is complete (a bulk file over the platform's limits);
+  // what follows is the next file's. False stops the export.
+  virtual bool NextFile() = 0;
+};
+
+// ExportList into `sink` instead of a string: the same bytes, in chunks, each
+// file of a split bulk file after a NextFile (fileStarts stays empty). The
+// memory budget then counts only the working memory and a chunk.
+ExportResult ExportList(std::string_view list, const ExportOptions& options, ExportSink& sink,
                         std::string* rejected = nullptr);
 
 // The name of file `number` (from 1) of an output split into several files:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -399,6 +400,61 @@ TEST(BulkFileLimitTest, OverTheLimitsWrittenAsSeveralCompleteFiles) {
     }
     EXPECT_EQ(files, c.files);
   }
+}
+
+// Keeps what a sink is given, file by file, and how it was cut.
+class RecordingSink final : public ExportSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    files.back().append(bytes);
+    ++writes;
+    return writes <= failAfter;
+  }
+  bool NextFile() override {
+    files.emplace_back();
+    return true;
+  }
+  std::vector<std::string> files{1};
+  std::size_t writes = 0;
+  std::size_t failAfter = std::numeric_limits<std::size_t>::max();
+};
+
+// Into a sink, in chunks, the same bytes as into a string, file for file.
+TEST(ExportSinkTest, SameBytesInChunksAndFiles) {
+  std::string list;
+  for (int i = 0; i < 400'000; ++i)
+    list.append("keyword ").append(std::to_string(i)).append("\r\n");
+  list.append("[a]\r\n-b");
+  ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
+  microsoft.limits.bulkFileRows = 150'000;
+  ExportOptions text = {.removeDuplicates = true};
+  for (const ExportOptions& options : {Named(ExportFormat::GoogleAdsEditor), microsoft, text}) {
+    SCOPED_TRACE(FormatEntry(options.format).name);
+    std::string whole;
+    const ExportResult inString = ExportList(list, options, whole);
+    RecordingSink sink;
+    const ExportResult inSink = ExportList(list, options, sink);
+    EXPECT_GT(sink.writes, 1u);  // in chunks, not whole
+    ASSERT_EQ(sink.files.size(), inString.fileStarts.size() + 1);
+    EXPECT_EQ(inSink.files, sink.files.size());
+    for (std::size_t file = 0; file < sink.files.size(); ++file) {
+      EXPECT_EQ(sink.files[file], FileBytes(whole, inString, file)) << file;
+    }
+    EXPECT_EQ(inSink.written, inString.written);
+    EXPECT_FALSE(inSink.sinkFailed);
+  }
+}
+
+TEST(ExportSinkTest, AFailedWriteStopsTheExport) {
+  std::string list;
+  for (int i = 0; i < 400'000; ++i)
+    list.append("keyword ").append(std::to_string(i)).append("\r\n");
+  RecordingSink sink;
+  sink.failAfter = 0;
+  const ExportResult result = ExportList(list, Named(ExportFormat::GoogleAdsEditor), sink);
+  EXPECT_TRUE(result.sinkFailed);
+  EXPECT_EQ(sink.writes, 1u);
+  EXPECT_LT(result.written, 400'000u);
 }
 
 TEST(NumberedFileNameTest, NumberGoesBeforeTheExtension) {
