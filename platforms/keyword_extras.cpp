@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "engine/combinations.h"
 
 namespace tamberlo::platforms {
 namespace {
@@ -35,13 +38,6 @@ std::string Escaped(std::string_view value) {
   const char* end =
       uriEscapeExA(value.data(), value.data() + value.size(), out.data(), URI_FALSE, URI_FALSE);
   return std::string(out.data(), static_cast<std::size_t>(end - out.data()));
-}
-
-void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
-  for (std::size_t at = text.find(placeholder); at != std::string::npos;
-       at = text.find(placeholder, at + value.size())) {
-    text.replace(at, placeholder.size(), value);
-  }
 }
 
 bool IsHttpScheme(std::string_view scheme) {
@@ -81,10 +77,14 @@ std::optional<MaxCpc> ParseMaxCpc(std::string_view text) {
 
 std::string FillFinalUrl(std::string_view urlTemplate, std::string_view keyword,
                          std::string_view word, std::string_view match) {
+  // The values are percent-encoded, so no value can hold a placeholder.
   std::string url(urlTemplate);
-  ReplaceAll(url, "{keyword}", Escaped(keyword));
-  ReplaceAll(url, "{word}", Escaped(word));
-  ReplaceAll(url, "{match}", Escaped(match));
+  std::string filled;
+  for (const auto& [placeholder, value] :
+       {std::pair{"{keyword}", keyword}, std::pair{"{word}", word}, std::pair{"{match}", match}}) {
+    ReplaceAll(url, placeholder, Escaped(value), filled);
+    url.swap(filled);
+  }
   return url;
 }
 
