@@ -10,25 +10,12 @@
 
 #include "engine/list_builder.h"
 #include "platforms/export.h"
+#include "tests/platforms/export_built.h"
 
 namespace tamberlo::platforms {
 namespace {
 
-class SilentSink : public MessageSink {
- public:
-  void ShowError(std::string_view) override {}
-};
-
-// The list and its origins for `request`, exported with `options`.
-std::string ExportBuilt(ListRequest request, ExportOptions options) {
-  request.withOrigins = true;
-  SilentSink sink;
-  const BuildOutcome outcome = BuildList(request, sink);
-  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
-  std::string out;
-  ExportList(outcome.listText, options, out);
-  return out;
-}
+using testing::ExportBuilt;
 
 constexpr std::string_view kGoogleHeader = "Campaign,Ad group,Keyword,Criterion Type,Status\r\n";
 constexpr std::string_view kMicrosoftHeader =
@@ -118,7 +105,7 @@ TEST(AdGroupsTest, FilledNamesMustFitThePlatform) {
                       .affixText = "Boston\nNew York",
                       .affixMode = AppendOnly,
                       .withOrigins = true};
-  SilentSink sink;
+  tamberlo::testing::RecordingSink sink;
   const BuildOutcome outcome = BuildList(request, sink);
   options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
   std::string out;

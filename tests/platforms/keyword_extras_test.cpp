@@ -11,6 +11,7 @@
 
 #include "engine/list_builder.h"
 #include "platforms/export.h"
+#include "tests/platforms/export_built.h"
 
 namespace tamberlo::platforms {
 namespace {
@@ -73,20 +74,7 @@ TEST(FinalUrlTest, OnlyAbsoluteHttpUrls) {
   }
 }
 
-class SilentSink : public MessageSink {
- public:
-  void ShowError(std::string_view) override {}
-};
-
-std::string ExportBuilt(ListRequest request, ExportOptions options) {
-  request.withOrigins = true;
-  SilentSink sink;
-  const BuildOutcome outcome = BuildList(request, sink);
-  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
-  std::string out;
-  ExportList(outcome.listText, options, out);
-  return out;
-}
+using testing::ExportBuilt;
 
 TEST(KeywordExtrasTest, BidsUrlsAndLabelsInBothFiles) {
   const ListRequest request{.keywordsText = "hotel\n-free",
