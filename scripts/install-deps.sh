@@ -41,10 +41,10 @@ test_packages=(
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   # data file checks
   wamerican
-  # fuzzing and sanitizers
+  # fuzzing (the fuzz preset builds with clang)
   clang libclang-rt-14-dev
   # packaging and desktop integration
-  desktop-file-utils appstream help2man dpkg-dev file librsvg2-bin
+  desktop-file-utils appstream dpkg-dev file
 )
 
 usage() {
