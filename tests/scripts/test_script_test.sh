@@ -52,8 +52,10 @@ esac
 SUDO
 chmod -R a+rX "$work"
 chmod a+rwx "$work/out"
-chmod a+x "$work/bin/"* "$work/refusing-sudo" "$work/working-sudo" "$repo/scripts/fuzz.sh" \
-  "$repo/tests/install/run.sh" "$repo/tests/readme/run.sh"
+# The stubs only: the links lead to the system's programs.
+chmod a+x "$work/bin/cmake" "$work/bin/ctest" "$work/bin/sleep" "$work/refusing-sudo" \
+  "$work/working-sudo" "$repo/scripts/fuzz.sh" "$repo/tests/install/run.sh" \
+  "$repo/tests/readme/run.sh"
 
 failures=0
 fail() {
