@@ -19,6 +19,7 @@
 #include "os/memory_budget.h"
 #include "os/output_file.h"
 #include "platforms/export.h"
+#include "platforms/numbered_files_sink.h"
 #include "resources/export_dialog.h"
 
 namespace tamberlo {
@@ -312,34 +313,45 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
   options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
   // Asked now, with the built list counted as in use.
   options.memoryBudget = os::MemoryBudget();
-  platforms::ExportResult result;
-  std::string bytes;
   // A keyword list that nothing changes is the list exactly as Create List
-  // would put it on the clipboard.
-  if (platforms::ChangesTheList(options)) {
-    result = platforms::ExportList(outcome.listText, options, bytes);
-    std::string().swap(outcome.listText);
-  } else {
+  // would put it on the clipboard, written whole; anything else is written
+  // as it is made, into the file and, for a bulk file over the platform's
+  // limits, its numbered files, so the output is never held whole.
+  if (!platforms::ChangesTheList(options)) {
+    platforms::ExportResult result;
     result.written = CountKeywords(outcome.listText);
-    bytes = std::move(outcome.listText);
+    if (const std::string reason = os::WriteFile(path, outcome.listText); !reason.empty()) {
+      AfxMessageBox(UnableToWriteMessage(path, reason), MB_ICONHAND);
+      return SaveOutcome::NotWritten;
+    }
+    AfxMessageBox(ExportDoneMessage(result, options.adGroup, std::vector<std::string>{path}),
+                  MB_ICONINFORMATION);
+    return SaveOutcome::Written;
   }
+  platforms::NumberedFilesSink<os::OutputFile> files(path);
+  const platforms::ExportResult result = platforms::ExportList(outcome.listText, options, files);
   if (result.nameProblem) {
     AfxMessageBox(
         NameNotAcceptedMessage(*result.nameProblem, *platforms::PlatformOf(options.format)),
         MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
-  // A bulk file over the platform's limits is saved as numbered files.
-  std::vector<std::string> paths;
-  for (std::size_t file = 0; file <= result.fileStarts.size(); ++file) {
-    paths.push_back(platforms::NumberedFileName(path, file + 1));
-    if (const std::string reason =
-            os::WriteFile(paths.back(), platforms::FileBytes(bytes, result, file));
-        !reason.empty()) {
-      AfxMessageBox(UnableToWriteMessage(paths.back(), reason), MB_ICONHAND);
+  std::vector<os::OutputFile*> inOrder;
+  for (std::size_t file = 0; file < files.files().size(); ++file) {
+    os::OutputFile& output = *files.files()[file];
+    if (!output.ok() || !output.Finish()) {
+      AfxMessageBox(UnableToWriteMessage(files.names()[file], output.failure()), MB_ICONHAND);
       return SaveOutcome::NotWritten;
     }
+    inOrder.push_back(&output);
   }
+  if (const os::OutputFile* failed = os::CommitInOrder(inOrder); failed != nullptr) {
+    const auto at = static_cast<std::size_t>(std::find(inOrder.begin(), inOrder.end(), failed) -
+                                             inOrder.begin());
+    AfxMessageBox(UnableToWriteMessage(files.names()[at], failed->failure()), MB_ICONHAND);
+    return SaveOutcome::NotWritten;
+  }
+  const std::vector<std::string>& paths = files.names();
   AfxMessageBox(ExportDoneMessage(result, options.adGroup, paths), MB_ICONINFORMATION);
   return SaveOutcome::Written;
 }

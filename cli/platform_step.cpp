@@ -14,6 +14,7 @@
 #include "os/memory_budget.h"
 #include "os/output_file.h"
 #include "platforms/export.h"
+#include "platforms/numbered_files_sink.h"
 
 namespace tamberlo::cli {
 namespace {
@@ -50,37 +51,7 @@ void ReportChanges(const Options& options, const platforms::ExportResult& result
   }
 }
 
-// The --output file and, for a bulk file over its limits, its numbered
-// files, each opened as the export reaches it.
-class OutputFilesSink final : public platforms::ExportSink {
- public:
-  explicit OutputFilesSink(std::string base) : base_(std::move(base)) { Open(); }
-
-  bool Write(std::string_view bytes) override {
-    if (bytes.empty()) return true;
-    last_ = bytes.back();
-    return files_.back()->Write(bytes);
-  }
-  bool NextFile() override {
-    Open();
-    return files_.back()->ok();
-  }
-
-  char last() const { return last_; }
-  const std::vector<std::string>& names() const { return names_; }
-  std::vector<std::unique_ptr<os::OutputFile>>& files() { return files_; }
-
- private:
-  void Open() {
-    names_.push_back(platforms::NumberedFileName(base_, names_.size() + 1));
-    files_.push_back(std::make_unique<os::OutputFile>(names_.back()));
-  }
-
-  std::string base_;
-  std::vector<std::string> names_;
-  std::vector<std::unique_ptr<os::OutputFile>> files_;
-  char last_ = '\0';
-};
+using OutputFilesSink = platforms::NumberedFilesSink<os::OutputFile>;
 
 bool ReportFailure(const std::string& name, const os::OutputFile& file, std::ostream& err) {
   ReportFileError("cannot write", name, file.failure(), err);
