@@ -1,5 +1,6 @@
 #include "app/list_builder_dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <new>
@@ -14,11 +15,13 @@
 #include "app/messages.h"
 #include "app/place_lists.h"
 #include "app/places_dlg.h"
+#include "engine/keyboard_layouts.h"
 #include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "engine/text.h"
 #include "framework/clipboard.h"
 #include "framework/message_box.h"
+#include "framework/profile.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
 #include "os/memory_budget.h"
@@ -33,6 +36,16 @@ using namespace framework;
 namespace {
 
 constexpr int kTabCount = 3;
+
+// Only the keyboard is remembered, by the name tamberlo-cli --keyboard takes.
+constexpr std::string_view kTyposSection = "Typos";
+constexpr std::string_view kKeyboardEntry = "Keyboard";
+constexpr std::array<std::string_view, 5> kKeyboardNames = {"us", "uk", "de", "fr", "es"};
+
+int KeyboardIndexNamed(std::string_view name) {
+  const auto found = std::find(kKeyboardNames.begin(), kKeyboardNames.end(), name);
+  return found == kKeyboardNames.end() ? 0 : static_cast<int>(found - kKeyboardNames.begin());
+}
 
 // Puts `placeText` into `currentText`. A non-empty text (even only spaces)
 // brings up `question`: Yes replaces it, No keeps it, Cancel gives nullopt.
@@ -68,13 +81,14 @@ CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
       m_hIcon(AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : IconId{}) {}
 
 std::span<const MessageMapEntry> CListBuilderDlg::GetMessageMap() const {
-  static const std::array<MessageMapEntry, 6> kMessageMap = {
+  static const std::array<MessageMapEntry, 7> kMessageMap = {
       OnNotify(IDC_TAB, TCN_SELCHANGE, &CListBuilderDlg::OnSelchangeTab),
       OnCommand(IDC_CREATE_LIST, BN_CLICKED, &CListBuilderDlg::OnCreateList),
       OnCommand(IDC_EXPORT, BN_CLICKED, &CListBuilderDlg::OnExport),
       OnCommand(IDC_USA_STATES, BN_CLICKED, &CListBuilderDlg::OnUsaStates),
       OnCommand(IDC_USA_CITIES, BN_CLICKED, &CListBuilderDlg::OnUsaCities),
       OnCommand(IDC_PLACES, BN_CLICKED, &CListBuilderDlg::OnPlaces),
+      OnCommand(IDC_KEYBOARD, CBN_SELCHANGE, &CListBuilderDlg::OnSelchangeKeyboard),
   };
   return kMessageMap;
 }
@@ -89,6 +103,10 @@ void CListBuilderDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_CBIndex(pDX, IDC_AFFIX_MODE, m_nAffixMode);
   DDX_Check(pDX, IDC_COMMON_TYPOS, m_bCommonTypos);
   DDX_Check(pDX, IDC_ALL_TYPOS, m_bAllTypos);
+  DDX_Check(pDX, IDC_MISSING_SPACE, m_bMissingSpace);
+  DDX_Check(pDX, IDC_INSERTED_KEY, m_bInsertedKey);
+  DDX_Check(pDX, IDC_WRONG_VOWEL, m_bWrongVowel);
+  DDX_CBIndex(pDX, IDC_KEYBOARD, m_nKeyboard);
   DDX_Control(pDX, IDC_STATUS, m_staticStatus);
 }
 
@@ -101,6 +119,7 @@ bool CListBuilderDlg::OnInitDialog() {
   m_tabCtrl.InsertItem(1, "Prefix/Append");
   m_tabCtrl.InsertItem(2, "Substitute");
   m_nCurTab = 0;
+  m_nKeyboard = KeyboardIndexNamed(GetProfileString(kTyposSection, kKeyboardEntry));
   UpdateData(false);
   return true;  // focus on the first tab stop, "Create List"
 }
@@ -140,6 +159,11 @@ ListRequest CListBuilderDlg::MakeListRequest() {
   request.bracketed = m_bBracketed;
   request.commonTypos = m_bCommonTypos;
   request.allTypos = m_bAllTypos;
+  request.typoKinds.missingSpace = m_bMissingSpace;
+  request.typoKinds.insertedKey = m_bInsertedKey;
+  request.typoKinds.wrongVowel = m_bWrongVowel;
+  request.keyboard = kKeyboardLayouts[static_cast<std::size_t>(
+      std::clamp(m_nKeyboard, 0, static_cast<int>(kKeyboardLayouts.size()) - 1))];
   request.programDirectory = os::GetFileDirectory(os::ExecutablePath());
   return request;
 }
@@ -224,6 +248,14 @@ void CListBuilderDlg::AddPlaces(std::string_view placeText, std::string_view que
 void CListBuilderDlg::OnUsaStates() { AddPlaces(kUsaStates, kReplaceWithStatesQuestion); }
 
 void CListBuilderDlg::OnUsaCities() { AddPlaces(kUsaCities, kReplaceWithCitiesQuestion); }
+
+void CListBuilderDlg::OnSelchangeKeyboard() {
+  if (!UpdateData(true)) return;
+  const int index = std::clamp(m_nKeyboard, 0, static_cast<int>(kKeyboardNames.size()) - 1);
+  // Losing it costs the user a click next time: not worth a message.
+  WriteProfileString(kTyposSection, kKeyboardEntry,
+                     kKeyboardNames[static_cast<std::size_t>(index)]);
+}
 
 // The places are chosen first; then, as with the USA buttons, the
 // Prefix/Append tab is shown and the replace-or-add question asked.

@@ -35,6 +35,7 @@ class CListBuilderDlg : public framework::CDialog {
   void OnUsaStates();
   void OnUsaCities();
   void OnPlaces();
+  void OnSelchangeKeyboard();
 
  private:
   // Stores the editor text in the current tab's slot and makes the request
@@ -56,6 +57,10 @@ class CListBuilderDlg : public framework::CDialog {
   int m_nAffixMode = PrefixAndAppend;
   bool m_bCommonTypos = false;
   bool m_bAllTypos = false;
+  bool m_bMissingSpace = false;
+  bool m_bInsertedKey = false;
+  bool m_bWrongVowel = false;
+  int m_nKeyboard = 0;  // KeyboardLayout, remembered between runs
   framework::CEdit m_editClipboard;
   framework::CTabCtrl m_tabCtrl;
   framework::CWnd m_staticStatus;  // the line under the controls

@@ -288,6 +288,20 @@ ListRequest WithOrigins(ListRequest request) {
 ListRequest MaxAllTyposWithOrigins() { return WithOrigins(MaxAllTypos()); }
 ListRequest MaxCommonTyposWithOrigins() { return WithOrigins(MaxCommonTypos()); }
 
+// The max-all-typos row on another keyboard, or with one more kind.
+template <tamberlo::KeyboardLayout kLayout>
+ListRequest MaxAllTyposOn() {
+  ListRequest request = MaxAllTypos();
+  request.keyboard = kLayout;
+  return request;
+}
+template <bool tamberlo::TypoKinds::*kKind>
+ListRequest MaxAllTyposWith() {
+  ListRequest request = MaxAllTypos();
+  request.typoKinds.*kKind = true;
+  return request;
+}
+
 ListRequest CommonTypos10k() { return CommonTyposWithPairs(10'000); }
 ListRequest CommonTypos100k() { return CommonTyposWithPairs(100'000); }
 ListRequest CommonTypos1M() { return CommonTyposWithPairs(1'000'000); }
@@ -318,6 +332,13 @@ void RegisterAll() {
       {"max-all-typos-origins", MaxAllTyposWithOrigins, 2.0},
       {"max-common-typos-origins", MaxCommonTyposWithOrigins, 2.0},
       {"mix-5-groups-10M", tamberlo::bench::FiveWordGroups, 1.0},
+      {"max-all-typos-uk", MaxAllTyposOn<tamberlo::KeyboardLayout::UkQwerty>, 2.0},
+      {"max-all-typos-de", MaxAllTyposOn<tamberlo::KeyboardLayout::GermanQwertz>, 2.0},
+      {"max-all-typos-fr", MaxAllTyposOn<tamberlo::KeyboardLayout::FrenchAzerty>, 2.0},
+      {"max-all-typos-es", MaxAllTyposOn<tamberlo::KeyboardLayout::SpanishQwerty>, 2.0},
+      {"max-all-typos+missing-space", MaxAllTyposWith<&tamberlo::TypoKinds::missingSpace>, 2.0},
+      {"max-all-typos+inserted-key", MaxAllTyposWith<&tamberlo::TypoKinds::insertedKey>, 2.0},
+      {"max-all-typos+wrong-vowel", MaxAllTyposWith<&tamberlo::TypoKinds::wrongVowel>, 2.0},
   };
   for (const Row& row : rows) {
     RowOrder().push_back(row.name);

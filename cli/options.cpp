@@ -23,6 +23,7 @@ const std::string_view kUsage =
                     [--places COUNTRY:regions|cities]...
                     [--mode prefix|append|both] [--quoted] [--bracketed]
                     [--common-typos] [--all-typos] [--data-dir DIR]
+                    [--typos KIND,...] [--keyboard us|uk|de|fr|es]
                     [--output FILE] [--lf]
                     [--format text|google-ads-editor|microsoft-ads]
                     [--campaign NAME] [--ad-group NAME]
@@ -58,6 +59,14 @@ same list the Tamberlo dialog puts on the clipboard.
   --common-typos        add common misspellings found in Misspellings.text
   --all-typos           add every single-keystroke typo (a massive list);
                         wins over --common-typos
+  --typos KIND,...      add these kinds of one-keystroke typo, each on its own
+                        (beside --all-typos' four, or alone): replaced-key,
+                        dropped, swapped, doubled (the four of --all-typos),
+                        missing-space ("cheaphotels"), inserted-key
+                        ("hotrel"), wrong-vowel ("hotal")
+  --keyboard LAYOUT     the keyboard of the neighbouring-key typos: us (US
+                        QWERTY, the default), uk, de (QWERTZ), fr (AZERTY)
+                        or es
   --data-dir DIR        read Misspellings.text from DIR instead of the
                         program's own directory
   --output FILE         write the list to FILE (default: standard output); a
@@ -132,6 +141,8 @@ enum OptionId : int {
   kOptBracketed,
   kOptCommonTypos,
   kOptAllTypos,
+  kOptTypos,
+  kOptKeyboard,
   kOptDataDir,
   kOptOutput,
   kOptLf,
@@ -164,6 +175,8 @@ constexpr option kLongOptions[] = {
     {"bracketed", no_argument, nullptr, kOptBracketed},
     {"common-typos", no_argument, nullptr, kOptCommonTypos},
     {"all-typos", no_argument, nullptr, kOptAllTypos},
+    {"typos", required_argument, nullptr, kOptTypos},
+    {"keyboard", required_argument, nullptr, kOptKeyboard},
     {"data-dir", required_argument, nullptr, kOptDataDir},
     {"output", required_argument, nullptr, kOptOutput},
     {"lf", no_argument, nullptr, kOptLf},
@@ -227,6 +240,23 @@ std::string FormatWords() {
   }
   return words;
 }
+
+constexpr Named<KeyboardLayout> kKeyboardNames[] = {
+    {"us", KeyboardLayout::UsQwerty},      {"uk", KeyboardLayout::UkQwerty},
+    {"de", KeyboardLayout::GermanQwertz},  {"fr", KeyboardLayout::FrenchAzerty},
+    {"es", KeyboardLayout::SpanishQwerty},
+};
+
+// Each --typos name and the kind it turns on.
+constexpr Named<bool TypoKinds::*> kTypoKindNames[] = {
+    {"replaced-key", &TypoKinds::replacedKey},
+    {"dropped", &TypoKinds::dropped},
+    {"swapped", &TypoKinds::swapped},
+    {"doubled", &TypoKinds::doubled},
+    {"missing-space", &TypoKinds::missingSpace},
+    {"inserted-key", &TypoKinds::insertedKey},
+    {"wrong-vowel", &TypoKinds::wrongVowel},
+};
 
 template <class Value, std::size_t N>
 std::optional<Value> ValueNamed(const Named<Value> (&table)[N], std::string_view name) {
@@ -363,6 +393,25 @@ bool AddPlaceChoice(std::string_view value, Options& options, std::ostream& err)
   return true;
 }
 
+// "missing-space,inserted-key": each name turns its kind on.
+bool AddTypoKinds(std::string_view value, Options& options, std::ostream& err) {
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = value.find(',', start);
+    const std::string_view name = value.substr(start, comma - start);
+    const auto kind = ValueNamed(kTypoKindNames, name);
+    if (!kind) {
+      ReportUsageError("invalid --typos kind " + Quoted(name) +
+                           " (use replaced-key, dropped, swapped, doubled, missing-space, "
+                           "inserted-key or wrong-vowel)",
+                       err);
+      return false;
+    }
+    options.request.typoKinds.*(*kind) = true;
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
 // Applies one recognised option; false after reporting a bad value.
 bool ApplyOption(int id, const char* value, Options& options, std::ostream& err) {
   switch (id) {
@@ -400,6 +449,15 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptAllTypos:
       options.request.allTypos = true;
       return true;
+    case kOptTypos:
+      return AddTypoKinds(value, options, err);
+    case kOptKeyboard:
+      if (const auto keyboard = ValueNamed(kKeyboardNames, value)) {
+        options.request.keyboard = *keyboard;
+        return true;
+      }
+      ReportUsageError("invalid --keyboard " + Quoted(value) + " (use us, uk, de, fr or es)", err);
+      return false;
     case kOptDataDir:
       options.dataDir = value;
       return true;

@@ -87,6 +87,16 @@ void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_vie
   result.resize(total);
 }
 
+// The typo pass the options ask for: the classic four with all typos, and
+// whatever kinds are chosen besides.
+TypoOptions TypoOptionsOf(const ListRequest& request) {
+  return {(request.allTypos ? kClassicTypos : TypoKinds{}) | request.typoKinds, request.keyboard};
+}
+
+bool RunsTypoPass(const ListRequest& request) {
+  return request.allTypos || request.typoKinds.Any();
+}
+
 // The list into `result`: the working list, then the lines of the typo pass
 // that the options choose (all typos win over common typos), then the
 // match-type blocks of all of it. Each pass sees the whole working list.
@@ -101,9 +111,9 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
     origins->Working().reserve(workingLines);
     combinations.AppendOrigins(origins->Working());
   }
-  if (request.allTypos) {
+  if (RunsTypoPass(request)) {
     const std::string working = WorkingList(combinations);
-    const AllTyposPass typos(working);
+    const AllTyposPass typos(working, TypoOptionsOf(request));
     // Sized once, as the list is: 8 bytes a line, never twice that.
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
     result.append(working);
@@ -198,7 +208,7 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
   if (request.beforeListIsMade) request.beforeListIsMade();
 
   std::string result;
-  if (substitutions->empty() && !request.allTypos && !request.commonTypos) {
+  if (substitutions->empty() && !RunsTypoPass(request) && !request.commonTypos) {
     ReserveResult(request, mixSize, result);
     mix.AppendTo(result);
     AppendMatchTypes(mixSize, request.quoted, request.bracketed, result);
@@ -208,6 +218,8 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
     rest.bracketed = request.bracketed;
     rest.commonTypos = request.commonTypos;
     rest.allTypos = request.allTypos;
+    rest.typoKinds = request.typoKinds;
+    rest.keyboard = request.keyboard;
     rest.programDirectory = request.programDirectory;
     rest.memoryBudget = BudgetBesideMix(request, mixSize, substitutions->size());
     std::string mixed;

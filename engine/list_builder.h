@@ -13,6 +13,7 @@
 #include "engine/affix_mode.h"
 #include "engine/line_origin.h"
 #include "engine/message_sink.h"
+#include "engine/typo_options.h"
 
 namespace tamberlo {
 
@@ -31,6 +32,11 @@ struct ListRequest {
   bool bracketed = false;    // "Add bracketed (exact match) keywords"
   bool commonTypos = false;  // "Add common typos and misspellings"
   bool allTypos = false;     // "Add all typos (generates a massive list)"
+  // More kinds of typo, each on its own (tamberlo-cli --typos); the pass runs
+  // when any is chosen, with the classic four too when allTypos is set.
+  TypoKinds typoKinds{};
+  // The keyboard of the neighbouring-key kinds; US QWERTY is the classic one.
+  KeyboardLayout keyboard = KeyboardLayout::UsQwerty;
   // Directory holding "Misspellings.text", ending in "/", or empty.
   std::string programDirectory{};
   // Bytes the finished list may take, 0 for no limit. A list that would not

@@ -32,6 +32,32 @@ TextSize LineTyposBound(std::string_view line) {
   return {variants * (line.size() + kLineEnd.size()) + line.size(), variants};
 }
 
+// The same for any options: a replacement or an insertion adds at most a
+// two-byte key, a doubled character at most four bytes.
+TextSize LineTyposBound(std::string_view line, const TypoOptions& options) {
+  const NeighbourTable& table = NeighbourTableOf(options.keyboard);
+  const TypoKinds& kinds = options.kinds;
+  std::string lower;
+  LowerCaseCp1252Letters(line, lower);
+  std::size_t candidates = 0;
+  for (std::size_t at = 0; at < lower.size();) {
+    const std::size_t length = CharLength(std::string_view(lower).substr(at));
+    const std::string_view character = std::string_view(lower).substr(at, length);
+    const std::size_t neighbours = table.Of(character).size();
+    candidates += (kinds.replacedKey ? neighbours : 0) + (kinds.insertedKey ? 2 * neighbours : 0);
+    candidates +=
+        std::size_t{kinds.dropped} + std::size_t{kinds.swapped} + std::size_t{kinds.doubled};
+    if (kinds.missingSpace && character == " ") ++candidates;
+    if (kinds.wrongVowel && character.size() == 1 &&
+        std::string_view("aeiou").find(character) != std::string_view::npos) {
+      candidates += 4;
+    }
+    at += length;
+  }
+  const std::size_t variants = std::min(candidates, TypoList::kCapacity);
+  return {variants * (line.size() + kLineEnd.size() + 4), variants};
+}
+
 std::uint64_t LoadWord(const char* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
@@ -164,6 +190,17 @@ class DirectOutput {
     writer_.Commit(size);
     ++count_;
   }
+  // For pieces that are no views into a row, so have no slack after them.
+  template <typename... Pieces>
+  void OfferExact(Pieces... pieces) {
+    const std::size_t size = (pieces.size() + ...);
+    if (!Fits(size)) return;
+    char* variant = writer_.Room(size);
+    Concatenate(variant, pieces...);
+    Decorate(variant, size);
+    writer_.Commit(size);
+    ++count_;
+  }
   void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
     if (!Fits(row.size())) return;
     char* to = nullptr;
@@ -219,6 +256,10 @@ class CountingOutput {
     size_.bytes += (pieces.size() + ...);
     ++size_.lines;
   }
+  template <typename... Pieces>
+  void OfferExact(Pieces... pieces) {
+    Offer(pieces...);
+  }
   void OfferReplacedByte(std::string_view row, std::size_t, char) {
     size_.bytes += row.size();
     ++size_.lines;
@@ -246,6 +287,10 @@ class TableOutput {
     Concatenate(to, pieces...);
     AddTypoCandidate(list_, std::string_view(to, size - kLineEnd.size()), list_.base());
   }
+  template <typename... Pieces>
+  void OfferExact(Pieces... pieces) {
+    Offer(pieces...);
+  }
   void OfferReplacedByte(std::string_view row, std::size_t at, char byte) {
     char* to = writer_.Room(row.size());
     std::memcpy(to, row.data(), row.size());
@@ -267,15 +312,34 @@ class TableOutput {
 // refused, so each step stops there: a very long line costs 5000 variants,
 // not nine per character.
 
+// `table` null is US QWERTY, read straight from kNeighbourKeys. On another
+// layout's table an ASCII line's variants stay distinct, so the direct
+// output still holds: a key of two bytes makes a variant one byte longer
+// than any other neighbour variant, and it differs from any other variant of
+// that length, which is ASCII, at its first byte.
 template <typename Chars, typename Output>
-void AddNeighbourKeyTypos(const Chars& chars, Output& output) {
+void AddNeighbourKeyTypos(const Chars& chars, Output& output,
+                          const NeighbourTable* table = nullptr) {
+  const std::string_view row = chars.row();
   for (std::size_t j = 0; j < chars.count(); ++j) {
     const std::string_view key = chars.At(j);
+    if (table != nullptr) {
+      for (const std::string_view neighbour : table->Of(key)) {
+        if (output.full()) return;
+        if (neighbour.size() == 1) {
+          output.OfferReplacedByte(row, chars.Start(j), neighbour[0]);
+        } else {
+          output.OfferExact(row.substr(0, chars.Start(j)), neighbour,
+                            row.substr(chars.Start(j + 1)));
+        }
+      }
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(key[0]);
     if (key.size() != 1 || byte >= kNeighbourKeys.size()) continue;
     for (const char neighbour : kNeighbourKeys[byte]) {
       if (output.full()) return;
-      output.OfferReplacedByte(chars.row(), chars.Start(j), neighbour);
+      output.OfferReplacedByte(row, chars.Start(j), neighbour);
     }
   }
 }
@@ -311,11 +375,87 @@ void AddDoubledCharTypos(const Chars& chars, Output& output) {
 }
 
 template <typename Chars, typename Output>
-void AddAllTypos(const Chars& chars, Output& output) {
-  AddNeighbourKeyTypos(chars, output);
+void AddAllTypos(const Chars& chars, Output& output, const NeighbourTable* table = nullptr) {
+  AddNeighbourKeyTypos(chars, output, table);
   AddDroppedCharTypos(chars, output);
   AddSwappedCharTypos(chars, output);
   AddDoubledCharTypos(chars, output);
+}
+
+// The kinds beyond the classic four, and the neighbour step on any
+// keyboard, for the table output only: its duplicate table keeps each
+// variant once whatever two kinds make it.
+
+void AddReplacedKeyTypos(const Utf8Chars& chars, TableOutput& output, const NeighbourTable& table) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count(); ++j) {
+    for (const std::string_view neighbour : table.Of(chars.At(j))) {
+      if (output.full()) return;
+      output.Offer(row.substr(0, chars.Start(j)), neighbour, row.substr(chars.Start(j + 1)));
+    }
+  }
+}
+
+void AddMissingSpaceTypos(const Utf8Chars& chars, TableOutput& output) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count() && !output.full(); ++j) {
+    if (chars.At(j) != " " || (j > 0 && chars.At(j - 1) == " ")) continue;
+    output.Offer(row.substr(0, chars.Start(j)), row.substr(chars.Start(j + 1)));
+  }
+}
+
+void AddInsertedKeyTypos(const Utf8Chars& chars, TableOutput& output, const NeighbourTable& table) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count(); ++j) {
+    for (const std::string_view neighbour : table.Of(chars.At(j))) {
+      if (output.full()) return;
+      output.Offer(row.substr(0, chars.Start(j)), neighbour, row.substr(chars.Start(j)));
+      if (output.full()) return;
+      output.Offer(row.substr(0, chars.Start(j + 1)), neighbour, row.substr(chars.Start(j + 1)));
+    }
+  }
+}
+
+void AddWrongVowelTypos(const Utf8Chars& chars, TableOutput& output) {
+  constexpr std::string_view kVowels = "aeiou";
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count(); ++j) {
+    const std::string_view character = chars.At(j);
+    if (character.size() != 1 || kVowels.find(character) == std::string_view::npos) continue;
+    for (std::size_t v = 0; v < kVowels.size(); ++v) {
+      if (kVowels[v] == character[0]) continue;
+      if (output.full()) return;
+      output.Offer(row.substr(0, chars.Start(j)), kVowels.substr(v, 1),
+                   row.substr(chars.Start(j + 1)));
+    }
+  }
+}
+
+void AddChosenTypos(const Utf8Chars& chars, TableOutput& output, const TypoOptions& options) {
+  const NeighbourTable& table = NeighbourTableOf(options.keyboard);
+  const TypoKinds& kinds = options.kinds;
+  if (kinds.replacedKey) AddReplacedKeyTypos(chars, output, table);
+  if (kinds.dropped) AddDroppedCharTypos(chars, output);
+  if (kinds.swapped) AddSwappedCharTypos(chars, output);
+  if (kinds.doubled) AddDoubledCharTypos(chars, output);
+  if (kinds.missingSpace) AddMissingSpaceTypos(chars, output);
+  if (kinds.insertedKey) AddInsertedKeyTypos(chars, output, table);
+  if (kinds.wrongVowel) AddWrongVowelTypos(chars, output);
+}
+
+// Leaving a space out is one way of dropping a character: with dropped
+// characters chosen it adds nothing, and the pass may stay direct.
+TypoOptions Normalized(TypoOptions options) {
+  if (options.kinds.dropped) options.kinds.missingSpace = false;
+  return options;
+}
+
+// The classic kinds on any keyboard go the direct way on ASCII lines; their
+// table then, or null for US QWERTY's own.
+bool ClassicKinds(const TypoOptions& options) { return options.kinds == kClassicTypos; }
+const NeighbourTable* DirectTable(const TypoOptions& options) {
+  return options.keyboard == KeyboardLayout::UsQwerty ? nullptr
+                                                      : &NeighbourTableOf(options.keyboard);
 }
 
 }  // namespace
@@ -403,18 +543,34 @@ void GenerateTypos(std::string_view line, TypoList& list) {
   AddAllTypos(output.chars(), output);
 }
 
-AllTyposPass::AllTyposPass(std::string_view listText) : lines_(SplitLines(listText)) {
+void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& options) {
+  list.StartLine(line);
+  TableOutput output(list, *list.writer_, Utf8Chars(list.baseRow_, list.charBounds_));
+  AddChosenTypos(output.chars(), output, options);
+}
+
+AllTyposPass::AllTyposPass(std::string_view listText, TypoOptions options)
+    : lines_(SplitLines(listText)), options_(Normalized(options)) {
+  if (!ClassicKinds(options_)) {
+    for (const std::string_view line : lines_) {
+      const TextSize lineSize = LineTyposBound(line, options_);
+      bound_.bytes += lineSize.bytes;
+      bound_.lines += lineSize.lines;
+    }
+    return;
+  }
+  const NeighbourTable* table = DirectTable(options_);
   std::string row;
   exact_ = true;
   for (const std::string_view line : lines_) {
     TextSize lineSize;
     if (exact_ && AsciiRow(line, row)) {
       CountingOutput output;
-      AddAllTypos(AsciiChars(row), output);
+      AddAllTypos(AsciiChars(row), output, table);
       lineSize = output.size();
     } else {
       exact_ = false;
-      lineSize = LineTyposBound(line);
+      lineSize = table == nullptr ? LineTyposBound(line) : LineTyposBound(line, options_);
     }
     bound_.bytes += lineSize.bytes;
     bound_.lines += lineSize.lines;
@@ -428,12 +584,13 @@ std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t star
     streams.overran = true;
     return start;
   }
+  const NeighbourTable* table = DirectTable(options_);
   BlockWriter writer(out, start);
   std::string row;
   for (const std::string_view line : lines_) {
     AsciiRow(line, row);
     DirectOutput output(writer, &streams);
-    AddAllTypos(AsciiChars(row), output);
+    AddAllTypos(AsciiChars(row), output, table);
     if (variantsPerLine != nullptr) {
       variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
     }
@@ -448,24 +605,29 @@ TextSize AllTyposPass::AppendTo(std::string& out,
   BlockWriter writer(out);
   TextSize written;
   std::string row;
-  // The pass's own store, made at its first line that is not ASCII: a build
-  // shares nothing with another, so builds may run on several threads.
+  // The pass's own store, made at its first line that goes through it: a
+  // build shares nothing with another, so builds may run on several threads.
   std::optional<TypoList> store;
+  const bool direct = ClassicKinds(options_);
+  const NeighbourTable* table = DirectTable(options_);
   for (const std::string_view line : lines_) {
-    if (AsciiRow(line, row)) {
+    std::size_t variants = 0;
+    if (direct && AsciiRow(line, row)) {
       DirectOutput output(writer);
-      AddAllTypos(AsciiChars(row), output);
-      written.lines += output.count();
-      if (variantsPerLine != nullptr) {
-        variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
-      }
+      AddAllTypos(AsciiChars(row), output, table);
+      variants = output.count();
     } else {
       if (!store) store.emplace().WriteInto(&writer);
-      GenerateTypos(line, *store);
-      written.lines += store->size();
-      if (variantsPerLine != nullptr) {
-        variantsPerLine->push_back(static_cast<std::uint32_t>(store->size()));
+      if (direct && table == nullptr) {
+        GenerateTypos(line, *store);
+      } else {
+        GenerateTypos(line, *store, options_);
       }
+      variants = store->size();
+    }
+    written.lines += variants;
+    if (variantsPerLine != nullptr) {
+      variantsPerLine->push_back(static_cast<std::uint32_t>(variants));
     }
   }
   writer.Finish();

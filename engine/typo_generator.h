@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/block_writer.h"
+#include "engine/keyboard_layouts.h"
 #include "engine/match_types.h"
 #include "engine/text.h"
+#include "engine/typo_options.h"
 #include "engine/word_copy.h"
 
 namespace tamberlo {
@@ -91,6 +93,17 @@ class TypoList {
   friend bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base);
   friend void GenerateTypos(std::string_view line, TypoList& list);
 
+  // The same with the kinds and keyboard of `options`, in this order: a
+  // neighbouring key instead, a character left out, two exchanged, one written
+  // twice, a space left out, a neighbouring key added before and then after
+  // each character, another vowel (a, e, i, o, u) for each vowel. The cap and
+  // the duplicate rules are those of the classic pass, over all kinds at once;
+  // with the default options the variants are exactly GenerateTypos'.
+  //   "hotel", {missingSpace, insertedKey} on US QWERTY  ->  ghotel hgotel ... hotrel ...
+  //   "a b", {missingSpace}                             ->  ab
+  void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& options);
+  friend void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& options);
+
   std::string ownText_;
   BlockWriter ownWriter_;
   BlockWriter* writer_;
@@ -115,6 +128,16 @@ bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_vi
 //   "aa"  ->  za sa wa qa az as aw aq a aaa
 void GenerateTypos(std::string_view line, TypoList& list);
 
+// The same with the kinds and keyboard of `options`, in this order: a
+// neighbouring key instead, a character left out, two exchanged, one written
+// twice, a space left out, a neighbouring key added before and then after
+// each character, another vowel (a, e, i, o, u) for each vowel. The cap and
+// the duplicate rules are those of the classic pass, over all kinds at once;
+// with the default options the variants are exactly GenerateTypos'.
+//   "hotel", {missingSpace, insertedKey} on US QWERTY  ->  ghotel hgotel ... hotrel ...
+//   "a b", {missingSpace}                             ->  ab
+void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& options);
+
 // The match-type blocks that the all-typos pass writes beside the plain list,
 // each variant again as it is made, and where the variants themselves must
 // end; `overran` is set, and what did not fit left out, when a variant did
@@ -131,7 +154,10 @@ struct MatchTypeStreams {
 //   "x\r\n-\r\n"  ->  AppendTo "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
 class AllTyposPass {
  public:
-  explicit AllTyposPass(std::string_view listText);
+  // The classic kinds on any keyboard are counted exactly on ASCII lines, as
+  // always; with other kinds every line goes through the duplicate table,
+  // and the size is an upper bound.
+  explicit AllTyposPass(std::string_view listText, TypoOptions options = {});
   // An upper bound on what AppendTo writes, so the caller can reserve it;
   // exactly what it writes when Exact().
   TextSize Bound() const { return bound_; }
@@ -154,6 +180,7 @@ class AllTyposPass {
 
  private:
   std::vector<std::string_view> lines_;
+  TypoOptions options_;
   TextSize bound_;
   bool exact_ = false;
 };

@@ -21,6 +21,11 @@ inline constexpr int IDC_ALL_TYPOS = 1094;
 inline constexpr int IDC_STATUS = 1095;  // our addition: what the last Create List made
 inline constexpr int IDC_EXPORT = 1096;  // our addition: opens the Export dialog
 inline constexpr int IDC_PLACES = 1097;  // our addition: opens the Places dialog
+// Our additions under the buttons: more kinds of typo and the keyboard.
+inline constexpr int IDC_MISSING_SPACE = 1098;
+inline constexpr int IDC_INSERTED_KEY = 1099;
+inline constexpr int IDC_WRONG_VOWEL = 1100;
+inline constexpr int IDC_KEYBOARD = 1101;
 
 // The Export dialog, our addition.
 inline constexpr int IDD_EXPORT_DIALOG = 103;

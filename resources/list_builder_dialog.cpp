@@ -100,9 +100,41 @@ constexpr ControlTemplate kControls[] = {
      {.tabStop = true},
      "placesButton",
      {}},
-    // Our addition, one row below the original controls, which keep their
-    // places: what the last Create List put on the clipboard.
-    {IDC_STATUS, ControlKind::Static, "", {7, 235, 232, 8}, {}, "statusText", {}},
+    // Our additions, two rows below the original controls, which keep their
+    // places: typo kinds beyond the four of "Add all typos", each on its
+    // own, and the keyboard their neighbouring keys are on.
+    {IDC_MISSING_SPACE,
+     ControlKind::CheckBox,
+     "Missing space",
+     {7, 235, 66, 10},
+     {.tabStop = true},
+     "missingSpaceCheck",
+     {}},
+    {IDC_INSERTED_KEY,
+     ControlKind::CheckBox,
+     "Inserted key",
+     {76, 235, 60, 10},
+     {.tabStop = true},
+     "insertedKeyCheck",
+     {}},
+    {IDC_WRONG_VOWEL,
+     ControlKind::CheckBox,
+     "Wrong vowel",
+     {139, 235, 60, 10},
+     {.tabStop = true},
+     "wrongVowelCheck",
+     {}},
+    {IDC_KEYBOARD,
+     ControlKind::ComboBox,
+     "",
+     {58, 248, 85, 70},
+     {.tabStop = true},
+     "keyboardCombo",
+     kKeyboardItems},
+    {IDC_STATIC, ControlKind::Static, "Keyboard", {7, 250, 46, 8}, {}, "keyboardLabel", {}},
+    // Our addition, the last row: what the last Create List put on the
+    // clipboard.
+    {IDC_STATUS, ControlKind::Static, "", {7, 265, 232, 8}, {}, "statusText", {}},
 };
 
 constexpr DialogTemplate kListBuilderDialog = {
@@ -110,7 +142,7 @@ constexpr DialogTemplate kListBuilderDialog = {
     "Tamberlo",
     "MS Sans Serif",
     8,
-    {0, 0, 246, 250},  // 238 high before the status line
+    {0, 0, 246, 278},  // 238 high before our rows below
     // A fixed frame with a minimise box and a taskbar entry of its own.
     {.minimizeBox = true, .taskbarEntry = true},
     kControls,

@@ -13,6 +13,10 @@ namespace tamberlo {
 inline constexpr std::array<std::string_view, 3> kAffixModeItems = {"Prefix only", "Append only",
                                                                     "Prefix and Append"};
 
+// The "Keyboard" drop-down, in KeyboardLayout order.
+inline constexpr std::array<std::string_view, 5> kKeyboardItems = {
+    "US QWERTY", "UK QWERTY", "German QWERTZ", "French AZERTY", "Spanish QWERTY"};
+
 const framework::DialogTemplate& ListBuilderDialogTemplate();
 
 }  // namespace tamberlo

@@ -151,5 +151,44 @@ TEST(CliGroups, GroupsReplaceTheKeywordsAndAffixWords) {
   }
 }
 
+TEST(CliTypos, KindsAndKeyboards) {
+  const TempDir dir;
+  dir.Write("k.txt", "Zug hotel\n");
+  const std::string help = "\nTry 'tamberlo-cli --help' for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;  // the start of it
+    std::string err;
+  } rows[] = {
+      {{"--typos", "missing-space,wrong-vowel"}, 0, "Zug hotel\nzughotel\nzag hotel\n", ""},
+      // On QWERTZ the Z of Zug has T, G, H, U, 7 and 6 around it.
+      {{"--all-typos", "--keyboard", "de"}, 0, "Zug hotel\ntug hotel\ngug hotel\nhug hotel\n", ""},
+      {{"--typos", "inserted-key", "--keyboard", "us"},
+       0,
+       "Zug hotel\nxzug hotel\nzxug hotel\n",
+       ""},
+      {{"--typos", "missing-space,"},
+       2,
+       "",
+       "tamberlo-cli: invalid --typos kind '' (use replaced-key, dropped, swapped, doubled, "
+       "missing-space, inserted-key or wrong-vowel)" +
+           help},
+      {{"--keyboard", "dvorak"},
+       2,
+       "",
+       "tamberlo-cli: invalid --keyboard 'dvorak' (use us, uk, de, fr or es)" + help},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    std::vector<std::string> args = {"--keywords", "{dir}/k.txt", "--lf"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const CliResult result = RunCli(args, dir.path());
+    EXPECT_EQ(result.exitCode, row.exitCode);
+    EXPECT_TRUE(result.out.starts_with(row.out)) << result.out.substr(0, 100);
+    EXPECT_EQ(result.err, row.err);
+  }
+}
+
 }  // namespace
 }  // namespace tamberlo::cli_testing

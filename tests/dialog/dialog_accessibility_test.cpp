@@ -83,6 +83,11 @@ class DialogAccessibilityTest : public QObject {
         "allTyposCheck|CheckBox|Add all typos (generates a massive list)|",
         "exportButton|Button|Export...|",
         "placesButton|Button|Places...|",
+        "missingSpaceCheck|CheckBox|Missing space|",
+        "insertedKeyCheck|CheckBox|Inserted key|",
+        "wrongVowelCheck|CheckBox|Wrong vowel|",
+        "keyboardCombo|ComboBox|Keyboard|keyboardLabel",
+        "keyboardLabel|StaticText|Keyboard|",
         "statusText|StaticText||",
     };
     QCOMPARE(Rows(m_harness->Window()), expected);

@@ -212,8 +212,15 @@ class DialogStartTest : public QObject {
     row("affixModeLabel", {7, 157, 46, 8}, Fit::WiderLabel);
     row("commonTyposCheck", {7, 193, 129, 10}, Fit::WiderLabel);
     row("allTyposCheck", {7, 204, 137, 10}, Fit::WiderLabel);
-    row("statusText", {7, 235, 232, 8}, Fit::Exact);      // our row below the original ones
     row("exportButton", {152, 217, 50, 14}, Fit::Exact);  // ours, beside Create List
+    row("placesButton", {189, 190, 50, 14}, Fit::Exact);  // ours, under USA Cities
+    // Ours, in rows below the original ones.
+    row("missingSpaceCheck", {7, 235, 66, 10}, Fit::WiderLabel);
+    row("insertedKeyCheck", {76, 235, 60, 10}, Fit::WiderLabel);
+    row("wrongVowelCheck", {139, 235, 60, 10}, Fit::WiderLabel);
+    row("keyboardCombo", {58, 248, 85, 70}, Fit::ClosedDropDown);
+    row("keyboardLabel", {7, 250, 46, 8}, Fit::WiderLabel);
+    row("statusText", {7, 265, 232, 8}, Fit::Exact);
   }
 
   void placesEveryControlAtItsTemplateRectangle() {
@@ -254,7 +261,8 @@ class DialogStartTest : public QObject {
       case Fit::WiderLabel:
         QVERIFY2(actual.height() == expected.height(), qPrintable(where));
         QVERIFY2(actual.width() >= expected.width(), qPrintable(where));
-        QVERIFY2(actual.right() < toX(189), qPrintable(where));  // clear of the place buttons
+        // Clear of the place buttons, in the rows beside them.
+        if (dialogUnits.y() < 217) QVERIFY2(actual.right() < toX(189), qPrintable(where));
         break;
       case Fit::ClosedDropDown:
         QVERIFY2(actual.width() == expected.width(), qPrintable(where));
@@ -262,7 +270,7 @@ class DialogStartTest : public QObject {
         break;
     }
 
-    QCOMPARE(window->size(), QSize(toX(246), toY(250)));
+    QCOMPARE(window->size(), QSize(toX(246), toY(278)));
   }
 
   void noTwoControlsOverlap() {
@@ -309,10 +317,11 @@ class DialogStartTest : public QObject {
     DialogHarness& h = *m_harness;
     QWidget* window = h.Window();
     // Template order, skipping the tab control and the hidden edit.
-    const char* const order[] = {"createListButton", "editText",         "usaStatesButton",
-                                 "usaCitiesButton",  "quotedCheck",      "bracketedCheck",
-                                 "affixModeCombo",   "commonTyposCheck", "allTyposCheck",
-                                 "exportButton",     "placesButton",     "createListButton"};
+    const char* const order[] = {
+        "createListButton", "editText",        "usaStatesButton", "usaCitiesButton",
+        "quotedCheck",      "bracketedCheck",  "affixModeCombo",  "commonTyposCheck",
+        "allTyposCheck",    "exportButton",    "placesButton",    "missingSpaceCheck",
+        "insertedKeyCheck", "wrongVowelCheck", "keyboardCombo",   "createListButton"};
     for (std::size_t i = 1; i <= std::size(order); ++i) {
       QWidget* from = window->focusWidget();
       QVERIFY2(from != nullptr && from->objectName() == QLatin1String(order[i - 1]),

@@ -67,6 +67,11 @@ check box|Add common typos and misspellings|commonTyposCheck|
 check box|Add all typos (generates a massive list)|allTyposCheck|
 push button|Export...|exportButton|
 push button|Places...|placesButton|
+check box|Missing space|missingSpaceCheck|
+check box|Inserted key|insertedKeyCheck|
+check box|Wrong vowel|wrongVowelCheck|
+combo box|Keyboard|keyboardCombo|keyboardLabel
+label|Keyboard|keyboardLabel|
 label||statusText|'
 
 export_dialog='dialog|Export||

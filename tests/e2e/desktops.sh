@@ -25,7 +25,9 @@ controls=(
   "tabs 7 7 231 14" "editor 10 22 223 125" "label 7 157 46 8" "drop-down 58 155 85 12"
   "USA-States 189 156 50 14" "USA-Cities 189 173 50 14" "quoted 7 171 133 10"
   "bracketed 7 182 139 10" "common-typos 7 193 129 10" "all-typos 7 204 137 10"
-  "Create-List 98 217 50 14" "Export 152 217 50 14" "status 7 235 232 8"
+  "Create-List 98 217 50 14" "Export 152 217 50 14" "Places 189 190 50 14"
+  "missing-space 7 235 66 10" "inserted-key 76 235 60 10" "wrong-vowel 139 235 60 10"
+  "keyboard-label 7 250 46 8" "keyboard 58 248 85 12" "status 7 265 232 8"
 )
 
 # pixels SHOT GEOMETRY FILTER: how many pixels of the crop pass the filter.

@@ -3,7 +3,8 @@
 # Driving the real Tamberlo dialog on the Xvfb of lib.sh (source lib.sh first).
 # Keyboard first: the tab order is Create List, editor, USA States, USA Cities,
 # the quoted and bracketed boxes, the drop-down, the common and all typos
-# boxes, Export..., Places... . Only the tabs, which are no tab stop, are reached with the mouse.
+# boxes, Export..., Places..., the three more typo boxes and the keyboard.
+# Only the tabs, which are no tab stop, are reached with the mouse.
 
 e2e_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TAMBERLO_BIN=${TAMBERLO_BIN:-$e2e_repo/build/dev/app/tamberlo}
@@ -11,8 +12,9 @@ TAMBERLO_CLI_BIN=${TAMBERLO_CLI_BIN:-$e2e_repo/build/dev/cli/tamberlo-cli}
 
 readonly FOCUS_CREATE_LIST=0 FOCUS_EDITOR=1 FOCUS_USA_STATES=2 FOCUS_USA_CITIES=3 \
   FOCUS_QUOTED=4 FOCUS_BRACKETED=5 FOCUS_MODE=6 FOCUS_COMMON_TYPOS=7 FOCUS_ALL_TYPOS=8 \
-  FOCUS_EXPORT=9 FOCUS_PLACES=10
-readonly FOCUS_STOPS=11
+  FOCUS_EXPORT=9 FOCUS_PLACES=10 FOCUS_MISSING_SPACE=11 FOCUS_INSERTED_KEY=12 \
+  FOCUS_WRONG_VOWEL=13 FOCUS_KEYBOARD=14
+readonly FOCUS_STOPS=15
 
 check_binaries() {
   [ -x "$TAMBERLO_BIN" ] || fail "no tamberlo at $TAMBERLO_BIN (set TAMBERLO_BIN)"
@@ -154,7 +156,7 @@ expected_list() {
   "$TAMBERLO_CLI_BIN" "$@" >"$out" || fail "tamberlo-cli $* failed"
 }
 
-# Dialog units to pixels, from the window's own size (246 x 250 units).
+# Dialog units to pixels, from the window's own size (246 x 278 units).
 window_size() {
   local geometry
   geometry=$(xdotool getwindowgeometry "$MAIN_WID" | awk '/Geometry:/ { print $2 }')
@@ -162,7 +164,7 @@ window_size() {
   WIN_H=${geometry#*x}
 }
 du_x() { echo $(($1 * WIN_W / 246)); }
-du_y() { echo $(($1 * WIN_H / 250)); }
+du_y() { echo $(($1 * WIN_H / 278)); }
 
 # select_tab N: clicks the first tab, at the left end of the tab control
 # (7, 7 in dialog units) where it is whatever the label widths, moves to tab N

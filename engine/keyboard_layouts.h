@@ -1,0 +1,42 @@
+#pragma once
+
+// The keyboards whose neighbouring keys the typo pass can hit: US QWERTY,
+// the one the classic list uses, and the layouts of other markets, each
+// built from its rows of keys.
+
+#include <array>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tamberlo {
+
+enum class KeyboardLayout { UsQwerty, UkQwerty, GermanQwertz, FrenchAzerty, SpanishQwerty };
+
+inline constexpr std::array<KeyboardLayout, 5> kKeyboardLayouts = {
+    KeyboardLayout::UsQwerty, KeyboardLayout::UkQwerty, KeyboardLayout::GermanQwertz,
+    KeyboardLayout::FrenchAzerty, KeyboardLayout::SpanishQwerty};
+
+// For each key that types a letter or digit (as one UTF-8 character, small
+// letters only), the keys that touch it, in the order their typos are made:
+// left, below left, below right, right, above right, above left.
+class NeighbourTable {
+ public:
+  // The neighbours of the character `key`; empty for a character on no key.
+  //   German QWERTZ: Of("z")  ->  {"t", "g", "h", "u", "7", "6"}
+  std::span<const std::string_view> Of(std::string_view key) const;
+  // Every key of the table, in no particular order.
+  std::vector<std::string_view> Keys() const;
+
+  void Add(std::string_view key, std::vector<std::string_view> neighbours);
+
+ private:
+  std::array<std::vector<std::string_view>, 128> ascii_{};
+  std::vector<std::pair<std::string_view, std::vector<std::string_view>>> others_;
+};
+
+// The table of `layout`. US QWERTY's is kNeighbourKeys, in its order.
+const NeighbourTable& NeighbourTableOf(KeyboardLayout layout);
+
+}  // namespace tamberlo
