@@ -324,7 +324,8 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
       AfxMessageBox(UnableToWriteMessage(path, reason), MB_ICONHAND);
       return SaveOutcome::NotWritten;
     }
-    AfxMessageBox(ExportDoneMessage(result, options.adGroup, std::vector<std::string>{path}),
+    AfxMessageBox(ExportDoneMessage(result, options.limits.keywordsPerAdGroup,
+                                    std::vector<std::string>{path}),
                   MB_ICONINFORMATION);
     return SaveOutcome::Written;
   }
@@ -352,7 +353,8 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
     return SaveOutcome::NotWritten;
   }
   const std::vector<std::string>& paths = files.names();
-  AfxMessageBox(ExportDoneMessage(result, options.adGroup, paths), MB_ICONINFORMATION);
+  AfxMessageBox(ExportDoneMessage(result, options.limits.keywordsPerAdGroup, paths),
+                MB_ICONINFORMATION);
   return SaveOutcome::Written;
 }
 

@@ -31,7 +31,7 @@ std::string AdGroupTemplateMessage(const platforms::PlaceholderProblem& problem)
          what;
 }
 
-std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view adGroup,
+std::string ExportDoneMessage(const platforms::ExportResult& result, std::size_t keywordsPerAdGroup,
                               std::span<const std::string> paths) {
   std::string message = KeywordsText(result.written) + " written to ";
   if (paths.size() > 1) message.append(std::to_string(paths.size())).append(" files: ");
@@ -53,8 +53,14 @@ std::string ExportDoneMessage(const platforms::ExportResult& result, std::string
     separator = "\n";
   }
   if (result.adGroupsSplit != 0) {
-    message.append(separator).append("Ad group '").append(adGroup).append("' split into ");
-    message.append(std::to_string(result.adGroupsFromSplits)).append(" at 20,000 keywords");
+    message.append(separator);
+    if (result.adGroupsSplit == 1) {
+      message.append("Ad group '").append(result.splitAdGroup).append("'");
+    } else {
+      message.append(std::to_string(result.adGroupsSplit)).append(" ad groups");
+    }
+    message.append(" split into ").append(std::to_string(result.adGroupsFromSplits));
+    message.append(" at ").append(GroupThousands(keywordsPerAdGroup)).append(" keywords");
   }
   return message;
 }

@@ -2,6 +2,7 @@
 
 // The texts of the Export dialog.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,12 +41,14 @@ std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
 
 // With the information icon, once the files are written: how many keywords
 // they hold, per reason how many were removed, and what was changed to fit
-// the platform.
-//   (12 written, one duplicate, "Boston", {"/tmp/k.csv"})
+// the platform: the ad groups split at `keywordsPerAdGroup` are named by
+// the result, the first of them when there is one.
+//   (12 written, one duplicate, 20000, {"/tmp/k.csv"})
 //       ->  "12 keywords written to /tmp/k.csv\n\nRemoved 1 keyword: duplicate"
 //   (..., {"/tmp/k.csv", "/tmp/k-2.csv"})
 //       ->  "... written to 2 files: /tmp/k.csv, /tmp/k-2.csv ..."
-std::string ExportDoneMessage(const platforms::ExportResult& result, std::string_view adGroup,
+//   (2 ad groups split into 5, 20000, ...)  ->  "...\n2 ad groups split into 5 at 20,000 keywords"
+std::string ExportDoneMessage(const platforms::ExportResult& result, std::size_t keywordsPerAdGroup,
                               std::span<const std::string> paths);
 
 }  // namespace tamberlo

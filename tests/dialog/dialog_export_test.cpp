@@ -391,6 +391,32 @@ class DialogExportTest : public QObject {
     QCOMPARE(shown[2].text, std::string(tamberlo::kFinalUrlNotAbsoluteMessage));
   }
 
+  // The ad groups named as split are the export's own, not the ad group
+  // field's template, at the limit the export ran with.
+  void doneMessageNamesTheAdGroupsSplit() {
+    struct Row {
+      std::size_t split;
+      std::size_t into;
+      std::size_t limit;
+      std::string tail;
+    };
+    const Row rows[] = {
+        {0, 0, 20'000, ""},
+        {1, 2, 20'000, "\n\nAd group 'Hotels Boston' split into 2 at 20,000 keywords"},
+        {3, 7, 1'000, "\n\n3 ad groups split into 7 at 1,000 keywords"},
+    };
+    const std::string paths[] = {"/tmp/k.csv"};
+    for (const Row& row : rows) {
+      tamberlo::platforms::ExportResult result;
+      result.written = 5;
+      result.adGroupsSplit = row.split;
+      result.adGroupsFromSplits = row.into;
+      result.splitAdGroup = "Hotels Boston";
+      QCOMPARE(tamberlo::ExportDoneMessage(result, row.limit, paths),
+               "5 keywords written to /tmp/k.csv" + row.tail);
+    }
+  }
+
  private:
   // Clicks "Export..." and runs `act` on the Export dialog once it is up. If
   // `act` leaves it open (a failed check returns early), it is cancelled so
