@@ -23,12 +23,13 @@ step() { printf '\n==> [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECOND
 # when told to stop.
 keep_sudo_alive() {
   exec </dev/null >/dev/null 2>&1
-  local nap=
-  trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+  # On TERM the nap is ended and reaped before we go, so none outlives the
+  # script. It is found through jobs, not a variable: a TERM just after the
+  # nap starts runs this trap before a next line could name it.
+  trap 'kill $(jobs -p) 2>/dev/null; wait; exit 0' TERM
   while sudo -n -v; do
     sleep 60 &
-    nap=$!
-    wait "$nap" || true
+    wait $! || true
   done
 }
 
