@@ -24,6 +24,8 @@
 #include "framework/profile.h"
 #include "framework/wait_cursor.h"
 #include "framework/win_app.h"
+#include "os/file_descriptor.h"
+#include "os/list_pages.h"
 #include "os/memory_budget.h"
 #include "os/program_path.h"
 #include "resources/control_ids.h"
@@ -74,6 +76,19 @@ os::MemoryLimits LimitsOnceFreed(std::size_t bytes) {
   return limits;
 }
 
+// `list` moved into sealed pages of its own, its own memory given back as it
+// goes, so that it is never held twice.
+os::FileDescriptor SealList(std::string list) {
+  os::ListPages pages(os::ListPages::Backing::kMemfd, 0);
+  char* room = pages.Allocate(list.size());
+  if (room == nullptr) throw std::bad_alloc();
+  os::MoveText(list.data(), list.size(), room);
+  std::string().swap(list);
+  os::FileDescriptor sealed = pages.Seal();
+  if (sealed.get() < 0) throw std::bad_alloc();
+  return sealed;
+}
+
 }  // namespace
 
 CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
@@ -95,7 +110,6 @@ std::span<const MessageMapEntry> CListBuilderDlg::GetMessageMap() const {
 
 void CListBuilderDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_CLIPBOARD_EDIT, m_editClipboard);
   DDX_Control(pDX, IDC_TAB, m_tabCtrl);
   DDX_Text(pDX, IDC_EDIT, m_strEditText);
   DDX_Check(pDX, IDC_BRACKETED, m_bBracketed);
@@ -185,17 +199,18 @@ void CListBuilderDlg::OnCreateList() {
 }
 
 void CListBuilderDlg::CreateList() {
+  // A copy another program makes from now on is newer than this list and stays.
+  const ClipboardMoment askedAt = ClipboardMomentNow();
   ListRequest request = MakeListRequest();
-  // The list is held once here, and once more by the clipboard helper that
-  // keeps it after we exit. The previous list goes before the next is made,
-  // so that only one is ever held; a build stopped by its inputs leaves it on
-  // the clipboard.
-  request.memoryBudget =
-      os::MemoryBudget(LimitsOnceFreed(m_editClipboard.GetWindowTextLength()), 1, 2);
-  request.beforeListIsMade = [this] {
-    m_editClipboard.SetWindowText({});
-    ReleaseClipboardText();
-  };
+  // The list moves into pages of its own and is handed, sealed, to the
+  // clipboard helper, which serves those very pages; we keep none of it. The
+  // previous list goes before the next is made (its helper ended, with any
+  // reader part-way through it: such a reader never sees the end of its
+  // transfer, so it takes nothing rather than a part), so that only one is
+  // ever held; a build stopped by its inputs leaves it on the clipboard. The
+  // address space holds it twice while it moves.
+  request.memoryBudget = os::MemoryBudget(LimitsOnceFreed(ClipboardListBytes()), 2, 1);
+  request.beforeListIsMade = [] { TakeListOffClipboard(); };
 
   // The status line speaks of what the clipboard holds from us, or of nothing.
   m_staticStatus.SetWindowText({});
@@ -204,11 +219,9 @@ void CListBuilderDlg::CreateList() {
   if (!outcome.created) return;
 
   std::string summary = ListSummary(outcome.listText);
-  m_editClipboard.SetWindowText(std::move(outcome.listText));
-  m_editClipboard.SetSel(0, -1);
-  m_editClipboard.ScrollCaret();
+  os::FileDescriptor sealed = SealList(std::move(outcome.listText));
   // Never claim a copy that did not happen.
-  if (m_editClipboard.Copy()) {
+  if (PutListOnClipboard(sealed.get(), askedAt)) {
     m_staticStatus.SetWindowText(std::move(summary));
     AfxMessageBox(kListCreatedMessage, MB_ICONINFORMATION);
   } else {
@@ -218,7 +231,6 @@ void CListBuilderDlg::CreateList() {
 
 void CListBuilderDlg::ShowNotEnoughMemory() noexcept {
   try {
-    m_editClipboard.SetWindowText({});
     m_staticStatus.SetWindowText({});
     AfxMessageBox(kNotEnoughMemoryMessage, MB_ICONHAND);
   } catch (const std::exception&) {

@@ -61,7 +61,6 @@ class CListBuilderDlg : public framework::CDialog {
   bool m_bInsertedKey = false;
   bool m_bWrongVowel = false;
   int m_nKeyboard = 0;  // KeyboardLayout, remembered between runs
-  framework::CEdit m_editClipboard;
   framework::CTabCtrl m_tabCtrl;
   framework::CWnd m_staticStatus;  // the line under the controls
   framework::IconId m_hIcon;

@@ -1,10 +1,15 @@
-// tamberlo-clipboard: keeps a text on the X11 clipboard after Tamberlo exits.
-// Reads exactly --size bytes and the end marker from standard input, takes
-// the CLIPBOARD selection (from --owner, only while that window still owns
-// it), reports "ready" on the file descriptor given by --ready-fd, and serves
-// the text until another program takes the clipboard or the X server goes
-// away. A text that arrives short or without its marker is never served.
-// Writes nothing to disk.
+// tamberlo-clipboard: serves a finished list on the X11 clipboard, from the
+// moment Tamberlo made it, while Tamberlo runs and after it exits.
+// The list comes as a sealed memfd on --list-fd: sealed means whole and
+// unchangeable, so it is mapped read-only and served as it is, never copied.
+// The helper takes the CLIPBOARD selection (as of --timestamp, the server
+// time at which the user asked for the list, so that a newer copy by another
+// program stays), reports "ready" on --ready-fd, and serves the list until
+// another program takes the clipboard, the X server goes away or Tamberlo
+// ends it for a new list. Writes nothing to disk.
+// Exit status: 0 served until the clipboard went to another program; 1 no
+// display or no sealed list; 2 a broken command line; 3 a newer copy was on
+// the clipboard, which stays.
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -15,11 +20,10 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "clipboard_helper/selection_server.h"
-#include "os/frame.h"
+#include "os/list_pages.h"
 #include "tamberlo_version.h"
 
 namespace {
@@ -27,20 +31,19 @@ namespace {
 using tamberlo::clipboard_helper::SelectionServer;
 
 constexpr std::string_view kUsage =
-    "usage: tamberlo-clipboard --size BYTES [--ready-fd FD] [--owner WINDOW --timestamp TIME]\n"
-    "                          [--stall-timeout-ms MS] < text and end marker\n"
+    "usage: tamberlo-clipboard --list-fd FD [--ready-fd FD] [--timestamp TIME]\n"
+    "                          [--stall-timeout-ms MS]\n"
     "       tamberlo-clipboard --version\n";
 // A reader that leaves an INCR transfer untouched this long is dropped.
 constexpr long long kDefaultStallMs = 30'000;
+constexpr int kNewerCopyStatus = 3;
 
 void Complain(std::string_view message) { std::fwrite(message.data(), 1, message.size(), stderr); }
 
 struct Options {
+  int list_fd = -1;
   int ready_fd = -1;  // where to report that we own the clipboard
-  std::optional<std::size_t> size;
-  std::optional<SelectionServer::PreviousOwner> owner;
-  long long owner_window = -1;
-  long long owner_since = -1;
+  std::optional<xcb_timestamp_t> since;
   long long stall_ms = kDefaultStallMs;
 };
 
@@ -53,28 +56,22 @@ std::optional<long long> ParseNumber(const char* text, long long max) {
 }
 
 bool ApplyOption(std::string_view flag, const char* value, Options& options) {
-  constexpr long long kMax32 = std::numeric_limits<std::uint32_t>::max();
-  const auto number = [&](long long max, long long& into) {
-    const auto parsed = ParseNumber(value, max);
-    if (parsed) into = *parsed;
-    return parsed.has_value();
-  };
-  long long size = 0;
-  if (flag == "--ready-fd") {
-    long long fd = 0;
-    if (!number(1024, fd)) return false;
-    options.ready_fd = static_cast<int>(fd);
+  constexpr long long kMaxFd = 1024;
+  const auto parsed = ParseNumber(value, std::numeric_limits<int>::max());
+  if (!parsed) return false;
+  if (flag == "--list-fd" || flag == "--ready-fd") {
+    if (*parsed > kMaxFd) return false;
+    (flag == "--list-fd" ? options.list_fd : options.ready_fd) = static_cast<int>(*parsed);
     return true;
   }
-  if (flag == "--size") {
-    if (!number(std::numeric_limits<long long>::max(), size)) return false;
-    options.size = static_cast<std::size_t>(size);
+  if (flag == "--timestamp") {
+    options.since = static_cast<xcb_timestamp_t>(*parsed);
     return true;
   }
-  if (flag == "--owner") return number(kMax32, options.owner_window);
-  if (flag == "--timestamp") return number(kMax32, options.owner_since);
-  if (flag == "--stall-timeout-ms")
-    return number(std::numeric_limits<int>::max(), options.stall_ms);
+  if (flag == "--stall-timeout-ms") {
+    options.stall_ms = *parsed;
+    return true;
+  }
   return false;
 }
 
@@ -83,14 +80,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; i += 2) {
     if (i + 1 >= argc || !ApplyOption(argv[i], argv[i + 1], options)) return std::nullopt;
   }
-  // The owner and its timestamp go together, and the size is what makes a
-  // short text recognisable.
-  if (!options.size || (options.owner_window < 0) != (options.owner_since < 0)) return std::nullopt;
-  if (options.owner_window >= 0) {
-    options.owner =
-        SelectionServer::PreviousOwner{static_cast<xcb_window_t>(options.owner_window),
-                                       static_cast<xcb_timestamp_t>(options.owner_since)};
-  }
+  if (options.list_fd < 0) return std::nullopt;
   return options;
 }
 
@@ -120,8 +110,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Connect before reading, so a missing display fails while the sender is
-  // still writing (it sees a broken pipe) rather than after.
+  // Only a whole list is served: one still open for writing could change
+  // under the readers, or be cut short.
+  std::optional<tamberlo::os::SealedList> list = tamberlo::os::SealedList::Map(options->list_fd);
+  close(options->list_fd);
+  if (!list) {
+    Complain("tamberlo-clipboard: the list is not a sealed memfd\n");
+    return 1;
+  }
+
   xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(conn)) {
     Complain("tamberlo-clipboard: cannot open the X display\n");
@@ -129,23 +126,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::optional<std::string> text = tamberlo::os::ReadFrame(STDIN_FILENO, *options->size);
-  if (!text) {
-    Complain("tamberlo-clipboard: the text did not arrive whole\n");
-    xcb_disconnect(conn);
-    return 1;
-  }
-
-  bool served = false;
+  int status = 1;
   {
-    SelectionServer server(conn, std::move(*text), std::chrono::milliseconds(options->stall_ms));
-    if (server.TakeOwnership(options->owner)) {
+    SelectionServer server(conn, list->Text(), std::chrono::milliseconds(options->stall_ms));
+    if (server.TakeOwnership(options->since)) {
       ReportReady(options->ready_fd);
-      served = server.Run();
-    } else {
-      Complain("tamberlo-clipboard: cannot take the clipboard\n");
+      status = server.Run() ? 0 : 1;
+    } else if (!xcb_connection_has_error(conn)) {
+      Complain("tamberlo-clipboard: another program copied since; its copy stays\n");
+      status = kNewerCopyStatus;
     }
   }
   xcb_disconnect(conn);
-  return served ? 0 : 1;
+  return status;
 }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/latin1.h"
+#include "clipboard_helper/text_chunks.h"
 
 namespace tamberlo::clipboard_helper {
 
@@ -34,9 +34,9 @@ std::uint32_t Length32(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
 }  // namespace
 
-SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text,
+SelectionServer::SelectionServer(xcb_connection_t* conn, std::string_view text,
                                  std::chrono::milliseconds stall)
-    : conn_(conn), text_(std::move(text)), stall_(stall) {
+    : conn_(conn), text_(text), stall_(stall) {
   atoms_ = Atoms{
       .clipboard = Intern("CLIPBOARD"),
       .targets = Intern("TARGETS"),
@@ -52,7 +52,7 @@ SelectionServer::SelectionServer(xcb_connection_t* conn, std::string text,
   };
 
   const std::size_t max_request = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
-  chunk_size_ = os::TextChunkSize(max_request);
+  chunk_size_ = TextChunkSize(max_request);
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
   window_ = xcb_generate_id(conn_);
@@ -103,17 +103,17 @@ xcb_window_t SelectionServer::CurrentOwner() {
   return owner ? owner->owner : XCB_NONE;
 }
 
-bool SelectionServer::TakeOwnership(std::optional<PreviousOwner> previous) {
+bool SelectionServer::TakeOwnership(std::optional<xcb_timestamp_t> since) {
   if (xcb_connection_has_error(conn_) || atoms_.clipboard == XCB_NONE) return false;
-  if (previous) {
-    // Someone copied something while the text was on its way: theirs stays.
-    if (CurrentOwner() != previous->window) return false;
-    owned_since_ = previous->since;
+  if (since) {
+    owned_since_ = *since;
   } else {
     const std::optional<xcb_timestamp_t> now = FetchServerTime();
     if (!now) return false;
     owned_since_ = *now;
   }
+  // ICCCM: the server ignores an ownership older than the selection's last
+  // change, so a copy made after `since` is never overwritten.
   xcb_set_selection_owner(conn_, window_, atoms_.clipboard, owned_since_);
   return CurrentOwner() == window_;
 }
@@ -253,14 +253,14 @@ void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_
   // Before INCR appears, or we could miss its deletion; once per requestor,
   // however many pairs of a MULTIPLE it asks for.
   if (!HasTransfers(requestor)) WatchRequestor(requestor, true);
-  const std::uint32_t lower_bound = os::TextSizeLowerBound(text_.size(), latin1);
+  const std::uint32_t lower_bound = TextSizeLowerBound(text_.size(), latin1);
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
                       &lower_bound);
   transfers_.insert_or_assign(key, Transfer{type, latin1, 0, Clock::now()});
 }
 
 std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
-  return os::NextTextChunk(text_, latin1, chunk_size_, offset, latin1_chunk_);
+  return NextTextChunk(text_, latin1, chunk_size_, offset, latin1_chunk_);
 }
 
 void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {

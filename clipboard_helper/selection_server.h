@@ -18,28 +18,22 @@ namespace tamberlo::clipboard_helper {
 // converted chunk by chunk as they go out; TARGETS, TIMESTAMP and MULTIPLE as
 // ICCCM asks. Texts larger than one request go out in INCR chunks.
 //
-//   SelectionServer server(conn, std::move(text), std::chrono::seconds(30));
-//   if (server.TakeOwnership(previous)) server.Run();  // returns once the selection is lost
+//   SelectionServer server(conn, list.Text(), std::chrono::seconds(30));
+//   if (server.TakeOwnership(since)) server.Run();  // returns once the selection is lost
 class SelectionServer {
  public:
-  // A reader that leaves an INCR transfer untouched for `stall` is dropped.
-  SelectionServer(xcb_connection_t* conn, std::string text, std::chrono::milliseconds stall);
+  // Serves `text`, which must outlive the server. A reader that leaves an
+  // INCR transfer untouched for `stall` is dropped.
+  SelectionServer(xcb_connection_t* conn, std::string_view text, std::chrono::milliseconds stall);
   ~SelectionServer();
   SelectionServer(const SelectionServer&) = delete;
   SelectionServer& operator=(const SelectionServer&) = delete;
 
-  // Who owns the clipboard when we take it over, and since when (the server
-  // time of its SetSelectionOwner).
-  struct PreviousOwner {
-    xcb_window_t window;
-    xcb_timestamp_t since;
-  };
-
   // Becomes the owner of CLIPBOARD; true once the server confirms it. With
-  // `previous`, only while that window still owns it: the takeover uses its
-  // timestamp, so the server itself refuses it once anyone else has taken
-  // the clipboard since, and the owner is checked just before and after.
-  bool TakeOwnership(std::optional<PreviousOwner> previous);
+  // `since` (the server time at which the user asked for the text), the
+  // server itself refuses the takeover when another program has taken the
+  // clipboard since then, and its newer copy stays; without, from now.
+  bool TakeOwnership(std::optional<xcb_timestamp_t> since);
 
   // Serves requests until the selection is lost and every transfer under way
   // has finished, or the X connection breaks. Returns true in the first case.
@@ -91,7 +85,7 @@ class SelectionServer {
   bool Done() const { return lost_ && transfers_.empty(); }
 
   xcb_connection_t* conn_;
-  std::string text_;
+  std::string_view text_;
   std::chrono::milliseconds stall_;
   std::string latin1_chunk_;  // reused for every STRING chunk
   Atoms atoms_{};

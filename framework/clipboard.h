@@ -2,33 +2,56 @@
 
 // The system clipboard, plain UTF-8 text only.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace tamberlo::framework {
 
-// Offers `text` as plain UTF-8 text, served from this very buffer (a list of
-// hundreds of megabytes is never copied), and checks that the clipboard now
-// holds it (and, where the platform can tell, that we own it). Returns false
-// when the clipboard did not take it; the clipboard is then as it was.
+// Offers `text` as plain UTF-8 text through Qt's clipboard, served from this
+// very buffer, and checks that the clipboard now holds it (and, where the
+// platform can tell, that we own it). Returns false when the clipboard did
+// not take it; the clipboard is then as it was. For small texts, such as an
+// edit control's selection; a list goes through PutListOnClipboard.
 bool SetClipboardText(std::shared_ptr<const std::string> text);
 
-// Test seam: while set, SetClipboardText offers nothing, as a clipboard that
-// refuses the data would.
+// Test seam: while set, the clipboard takes nothing, as one that refuses the
+// data would.
 void SetClipboardRefusesForTesting(bool refuses);
-// Test seam: while set, SetClipboardText throws std::bad_alloc, as a copy
-// that finds no memory would.
+// Test seam: while set, putting a text on the clipboard throws
+// std::bad_alloc, as a copy that finds no memory would.
 void SetClipboardRunsOutOfMemoryForTesting(bool runsOut);
 
-// True while the text that SetClipboardText put on the clipboard is still
-// ours, on a platform whose clipboard outlives us only through a hand-off.
-bool OwnsClipboardText();
-// The text we own on the clipboard, or null.
-std::shared_ptr<const std::string> OwnedClipboardText();
+// When the user asked for a list, in the display server's time: a copy that
+// another program makes after it is newer than the list and is kept.
+struct ClipboardMoment {
+  std::uint32_t serverTime = 0;  // 0: unknown, the list is put on as of its arrival
+};
+ClipboardMoment ClipboardMomentNow();
 
-// Takes our text off the clipboard if it is still there, so that its memory
-// can go; another program's clipboard content is left alone.
-void ReleaseClipboardText();
+// Puts the list behind `list` (a sealed memfd, see os::ListPages::Seal; the
+// descriptor stays the caller's) on the clipboard as plain UTF-8 text. On
+// X11, tamberlo-clipboard, started from our own directory with the
+// descriptor, serves it from then on, while we
+// run and after we exit, until another program copies; this process keeps
+// no copy. Where the helper cannot start (or on a platform it does not
+// serve), Qt's clipboard serves a read-only mapping of the list while we run;
+// a failed helper is said once on standard error.
+// Returns false when the clipboard did not take the list: another program
+// copied after `askedAt`, and its copy stays.
+//   PutListOnClipboard(sealed.get(), moment)  ->  true; xclip -o gives the list
+bool PutListOnClipboard(int list, ClipboardMoment askedAt);
+
+// The bytes of the list that PutListOnClipboard put on the clipboard and that
+// TakeListOffClipboard would free; 0 once it is gone.
+std::size_t ClipboardListBytes();
+
+// Ends our list on the clipboard so that its memory goes before the next is
+// made: the helper serving it is ended and waited for (a reader part-way
+// through a transfer gets no end of it, so it takes nothing rather than a
+// part), and Qt's clipboard drops it if it still holds it. Another
+// program's clipboard content is left alone.
+void TakeListOffClipboard();
 
 }  // namespace tamberlo::framework

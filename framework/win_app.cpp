@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/clipboard.h"
-#include "framework/clipboard_handoff.h"
 #include "framework/detail/display.h"
 #include "framework/detail/qt_text.h"
 #include "framework/detail/widgets.h"
@@ -67,13 +65,6 @@ int RunApplication(int argc, char** argv) {
   detail::UseDialogStyle();
 
   if (app->InitInstance()) QApplication::exec();
-
-  // X11 drops our clipboard with our process; the helper keeps it alive.
-  try {
-    if (const auto text = OwnedClipboardText()) HandOffClipboardText(*text);
-  } catch (const std::exception&) {
-    // Without memory for the hand-off the list goes with us, as X11 does.
-  }
   return 0;
 }
 

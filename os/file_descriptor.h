@@ -13,6 +13,7 @@ class FileDescriptor {
   ~FileDescriptor() { Reset(); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
 
   int get() const { return fd_; }
   // Closes the one held, if any, and takes `fd`.
@@ -20,6 +21,12 @@ class FileDescriptor {
   // Closes now and says whether that worked: close is where some file
   // systems first report a failed write.
   bool Close();
+  // Gives the descriptor up without closing it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
-# tamberlo-clipboard on its own, on a private Xvfb: serves only a text that
-# arrived whole, takes the clipboard only from the owner it was given, serves
-# texts of every size exactly (INCR included), offers the text targets, answers
-# MULTIPLE and drops stalled readers, exits when another program takes the
-# clipboard or when the X server goes away, and writes nothing to disk.
+# tamberlo-clipboard on its own, on a private Xvfb: serves only a list handed
+# over as a sealed memfd, never over a copy newer than the moment it was asked
+# for, serves lists of every size exactly (INCR included), offers the text
+# targets, answers MULTIPLE one chunk at a time per reader and drops stalled
+# readers, exits when another program takes the clipboard or when the X
+# server goes away, and writes nothing to disk.
 # Usage: clipboard_helper.sh [HELPER]   (default: $TAMBERLO_CLIPBOARD_BIN or the build tree)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -20,18 +21,22 @@ awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "caf\303\251 h\303\264tel %d\r
   >"$E2E_TMP/master"
 make_text() { head -c "$2" "$E2E_TMP/master" >"$1"; }
 
-end_marker=$'\n--tamberlo-clipboard-end--\n'
-# frame FILE: the file as Tamberlo sends it, followed by the end marker.
-frame() { cat "$1" && printf '%s' "$end_marker"; }
+sealed_list=${TAMBERLO_SEALED_LIST:-$(dirname "$helper")/../tests/e2e/sealed_list}
+[ -x "$sealed_list" ] || fail "no sealed_list at $sealed_list (set TAMBERLO_SEALED_LIST)"
 
-# start_helper INPUT [ARGS...]: the helper reading INPUT (a file or a FIFO),
-# reporting on $E2E_TMP/ready; sets helper_pid.
+# start_helper FILE [unsealed] [ARGS...]: the helper serving FILE from a memfd
+# (sealed unless asked), reporting on $E2E_TMP/ready; sets helper_pid.
 start_helper() {
-  local input=$1
+  local file=$1 seal=()
   shift
+  if [ "${1:-}" = unsealed ]; then
+    seal=(unsealed)
+    shift
+  fi
   rm -f "$E2E_TMP/ready"
   mkfifo "$E2E_TMP/ready"
-  (cd "$E2E_TMP/cwd" && HOME="$E2E_TMP/cwd" exec "$helper" --ready-fd 3 "$@" <"$input" 3>"$E2E_TMP/ready") &
+  (cd "$E2E_TMP/cwd" && HOME="$E2E_TMP/cwd" exec "$sealed_list" "$file" "${seal[@]}" -- \
+    "$helper" --list-fd 3 --ready-fd 4 "$@" 4>"$E2E_TMP/ready") &
   helper_pid=$!
   E2E_PIDS+=("$helper_pid")
 }
@@ -42,57 +47,42 @@ ready_report() {
   printf '%s' "$byte"
 }
 
-# serve FILE [ARGS...]: starts the helper on FILE, whole and framed, and waits
-# for its ready report.
+# serve FILE [ARGS...]: starts the helper on FILE and waits for its ready report.
 serve() {
-  local file=$1
-  shift
-  frame "$file" >"$E2E_TMP/framed"
-  start_helper "$E2E_TMP/framed" --size "$(wc -c <"$file")" "$@"
-  [ "$(ready_report)" = 1 ] || fail "helper did not report ready for $file"
+  start_helper "$@"
+  [ "$(ready_report)" = 1 ] || fail "helper did not report ready for $1"
 }
 
 # The clipboard holds "before" from xclip; a helper that must not serve exits
-# without reporting ready, and "before" stays.
+# with STATUS without reporting ready, and "before" stays.
 expect_refused() {
-  local what=$1
+  local what=$1 expected_status=$2 status=0
   [ -z "$(ready_report)" ] || fail "$what: the helper reported ready"
-  wait_until 10 process_gone "$helper_pid" || fail "$what: the helper is still running"
+  wait "$helper_pid" || status=$?
+  [ "$status" = "$expected_status" ] || fail "$what: the helper ended with status $status"
   [ "$(clipboard_text)" = before ] || fail "$what: the clipboard holds '$(clipboard_text)'"
 }
 
 mkdir -p "$E2E_TMP/cwd"
 
-echo "only a whole text is served"
+echo "only a sealed list is served"
 printf 'line one\r\nline two\r\nline three' >"$E2E_TMP/text"
 clipboard_set before
-head -c 12 "$E2E_TMP/text" >"$E2E_TMP/short"
-start_helper "$E2E_TMP/short" --size 30
-expect_refused "12 of 30 bytes"
-frame "$E2E_TMP/text" | head -c 36 >"$E2E_TMP/cut"
-start_helper "$E2E_TMP/cut" --size 30
-expect_refused "the end marker cut short"
-cat "$E2E_TMP/text" >"$E2E_TMP/unmarked"
-start_helper "$E2E_TMP/unmarked" --size 30
-expect_refused "no end marker"
-{ frame "$E2E_TMP/text" && printf 'x'; } >"$E2E_TMP/long"
-start_helper "$E2E_TMP/long" --size 30
-expect_refused "a byte past the end marker"
-# A sender that dies mid-way: the helper sees the pipe end early.
-rm -f "$E2E_TMP/pipe"
-mkfifo "$E2E_TMP/pipe"
-start_helper "$E2E_TMP/pipe" --size 1000000
-bash -c 'head -c 500000 /dev/zero; kill -9 $$' >"$E2E_TMP/pipe" 2>/dev/null &
-expect_refused "a broken pipe"
+start_helper "$E2E_TMP/text" unsealed
+expect_refused "a memfd still open for writing" 1
+rm -f "$E2E_TMP/ready"
+mkfifo "$E2E_TMP/ready"
+"$helper" --list-fd 3 --ready-fd 4 3<"$E2E_TMP/text" 4>"$E2E_TMP/ready" &
+helper_pid=$!
+expect_refused "a plain file" 1
 serve "$E2E_TMP/text"
 clipboard_equals "$E2E_TMP/text" || fail "the whole text is not served"
 note "ok"
 
-echo "the clipboard is taken over only from the owner named"
+echo "a copy newer than the moment the list was asked for stays"
 clipboard_set before
-frame "$E2E_TMP/text" >"$E2E_TMP/framed"
-start_helper "$E2E_TMP/framed" --size 30 --owner 12345 --timestamp 1
-expect_refused "another owner"
+start_helper "$E2E_TMP/text" --timestamp 1
+expect_refused "a newer copy" 3
 note "ok"
 
 echo "texts of every size come back exactly"
@@ -218,16 +208,15 @@ echo "nothing written to disk"
 note "ok"
 
 echo "a broken command line or no display: non-zero at once"
-for args in "--bogus" "--ready-fd" "--ready-fd x" "--ready-fd -1" "--size -5" \
-  "--size 99999999999999999999" "--ready-fd 3 --size" "--ready-fd 3" "--size 3 --owner 5" \
-  "--size 3 --timestamp 5"; do
+for args in "--bogus" "--list-fd" "--list-fd x" "--list-fd -1" "--list-fd 99999999999999999999" \
+  "--ready-fd 4" "--list-fd 3 --ready-fd" "--list-fd 3 --timestamp" "--timestamp 5"; do
   status=0
   # shellcheck disable=SC2086 # the row is a list of words
   "$helper" $args </dev/null 2>/dev/null || status=$?
   [ "$status" = 2 ] || fail "arguments '$args' gave status $status"
 done
 status=0
-env -u DISPLAY "$helper" --size 0 </dev/null 2>/dev/null || status=$?
+env -u DISPLAY "$sealed_list" /dev/null -- "$helper" --list-fd 3 2>/dev/null || status=$?
 [ "$status" = 1 ] || fail "no display gave status $status"
 note "ok"
 

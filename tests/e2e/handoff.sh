@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # shellcheck source-path=SCRIPTDIR
-# The list on the clipboard is the whole list or nothing, with lists of
-# hundreds of megabytes through the real dialog: Tamberlo killed during the
-# hand-off leaves no fragment; a copy made by another program during the
-# hand-off stays; a helper that stops answering is ended and Tamberlo exits;
-# Create List twice and a STRING paste keep the dialog's peak memory near one
-# list; under an address-space limit the dialog shows the list or the
-# out-of-memory message, never an abort.
+# The list passes from the dialog to tamberlo-clipboard, which serves it from
+# Create List on; with lists of hundreds of megabytes through the real
+# dialog: Create List twice and a STRING paste hold about one list in all,
+# the dialog none once the helper has it, and a new list ends the old helper;
+# Tamberlo killed at any moment of Create List leaves the whole list or
+# nothing; a copy made by another program during the build stays; a helper
+# that is missing or never answers leaves the list with Qt's clipboard, said
+# on standard error; under an address-space limit the dialog shows the list or
+# the out-of-memory message, never an abort.
 # Paths: TAMBERLO_BIN and TAMBERLO_CLI_BIN (defaults: the dev build tree).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -43,29 +45,6 @@ helper_pids() {
   done
   return 0
 }
-# The hand-off cases run a copy of tamberlo whose helper, beside it, stops
-# itself before it runs: each case then acts in the middle of the hand-off for
-# certain, however loaded the machine, instead of racing the helper's reads.
-handoff_bin=$E2E_TMP/handoff/tamberlo
-mkdir -p "$(dirname "$handoff_bin")"
-cp "$TAMBERLO_BIN" "$handoff_bin"
-printf '#!/bin/sh\nkill -STOP $$\nexec "%s" "$@"\n' \
-  "$(dirname "$(realpath "$TAMBERLO_BIN")")/tamberlo-clipboard" \
-  >"$(dirname "$handoff_bin")/tamberlo-clipboard"
-chmod +x "$(dirname "$handoff_bin")/tamberlo-clipboard"
-helper_stopped() {
-  stopped=$(helper_pids | head -n 1)
-  [ -n "$stopped" ] && [ "$(ps -o state= -p "$stopped")" = T ]
-}
-# stop_helper_in_handoff: waits for the helper of the copy to have stopped
-# itself, and checks that it had not read the list; sets stopped.
-stop_helper_in_handoff() {
-  local read_bytes
-  wait_until 30 helper_stopped || fail "no helper took the list"
-  read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$stopped/io")
-  ((read_bytes < size)) || fail "the helper had read the whole list before it could be stopped"
-  note "helper stopped after $read_bytes of $size bytes"
-}
 no_helper() { [ -z "$(helper_pids)" ]; }
 end_helpers() {
   local pid
@@ -85,91 +64,135 @@ start_with_long_keywords() {
   press "$FOCUS_ALL_TYPOS"
   focus_on "$FOCUS_CREATE_LIST"
 }
+# whole_or_nothing WHAT: the clipboard holds "before" or exactly the list.
+whole_or_nothing() {
+  clipboard_text >"$E2E_TMP/after.out" || true
+  [ "$(cat "$E2E_TMP/after.out")" = before ] && return 0
+  cmp -s "$expected" "$E2E_TMP/after.out" ||
+    fail "$1: the clipboard holds $(wc -c <"$E2E_TMP/after.out") bytes of a $size-byte list"
+}
 
 multiple_request=${TAMBERLO_MULTIPLE_REQUEST:-$(dirname "$TAMBERLO_BIN")/../tests/e2e/multiple_request}
 
-echo "Create List twice and a STRING paste: peak memory near one list of $((size / 1000000)) MB"
+echo "Create List twice and a STRING paste: about one list of $((size / 1000000)) MB in all"
 start_with_long_keywords "$E2E_TMP/keywords.txt"
 base_kb=$(kb "$TAMBERLO_PID" VmRSS)
+t0=$(date +%s%N)
 key space
 create_list
-first_kb=$(kb "$TAMBERLO_PID" VmHWM)
+create_ms=$((($(date +%s%N) - t0) / 1000000))
+first_helper=$(helper_pids)
+[ -n "$first_helper" ] || fail "no helper serves the list after Create List"
 # A reader gone before its transfer starts, and MULTIPLE pairs without a
-# property (refused; the reader holds on), must not keep the first list alive.
+# property (refused; the reader holds on), must not keep the first helper.
 if [ -x "$multiple_request" ]; then
   "$multiple_request" 1 vanish
   start_reader "$E2E_TMP/unnamed.out" "$multiple_request" 3 unnamed
   unnamed_reader=$reader_pid
   holding() { grep -qx holding "$E2E_TMP/unnamed.out"; }
-  wait_until 10 holding || fail "the dialog served pairs without a property: $(cat "$E2E_TMP/unnamed.out")"
+  wait_until 10 holding || fail "the helper served pairs without a property: $(cat "$E2E_TMP/unnamed.out")"
 fi
 key space
 create_list
+process_gone "$first_helper" || fail "the first list's helper is still running"
 if [ -x "$multiple_request" ]; then
   stop_reader "$unnamed_reader" "$E2E_TMP/unnamed.out" "the reader of pairs without a property"
 fi
+helper=$(helper_pids)
+[ "$(wc -w <<<"$helper")" = 1 ] || fail "helpers after the second Create List: $helper"
 second_kb=$(kb "$TAMBERLO_PID" VmHWM)
 xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
 cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is not the list"
 if [ -x "$multiple_request" ]; then
-  answer=$("$multiple_request" 2000) || fail "the dialog did not answer MULTIPLE pair by pair"
+  answer=$("$multiple_request" 2000) || fail "the helper did not answer MULTIPLE pair by pair"
   note "$answer"
 fi
-string_kb=$(kb "$TAMBERLO_PID" VmHWM)
 list_kb=$((size / 1024))
-note "at start $base_kb kB; peak after one Create List $first_kb kB, after two $second_kb kB, after STRING $string_kb kB; the list is $list_kb kB"
+dialog_kb=$(kb "$TAMBERLO_PID" VmRSS)
+helper_private_kb=$(kb "$helper" RssAnon)
+helper_peak_kb=$(kb "$helper" VmHWM)
+note "dialog: at start $base_kb kB, peak after two Create Lists $second_kb kB, now $dialog_kb kB;" \
+  "helper: peak $helper_peak_kb kB (the list's pages), private $helper_private_kb kB; the list is $list_kb kB;" \
+  "Create List took $create_ms ms"
 if [ -n "${TAMBERLO_SANITIZED:-}" ]; then
   note "peaks not judged: AddressSanitizer keeps freed memory in quarantine"
 else
   ((second_kb - base_kb <= list_kb * 13 / 10)) || fail "two Create Lists peaked at $second_kb kB"
-  ((string_kb - base_kb <= list_kb * 13 / 10)) || fail "a STRING paste peaked at $string_kb kB"
+  ((dialog_kb - base_kb <= list_kb / 10)) || fail "the dialog still holds $dialog_kb kB"
+  ((helper_private_kb <= list_kb / 10 + 20000)) || fail "the helper holds a copy: $helper_private_kb kB"
 fi
 
 end_tamberlo
-helper=$(helper_pids | head -n 1)
-[ -n "$helper" ] || fail "no helper kept the list after Esc"
+[ "$(helper_pids)" = "$helper" ] || fail "the helper did not keep the list after Esc"
 [ "$(readlink "/proc/$helper/cwd")" = / ] || fail "the helper keeps $(readlink "/proc/$helper/cwd") busy"
 end_helpers
 
-echo "Tamberlo killed during the hand-off: no fragment on the clipboard"
-real_bin=$TAMBERLO_BIN
-TAMBERLO_BIN=$handoff_bin
-start_with_long_keywords "$E2E_TMP/keywords.txt"
-key space
-create_list
-key Escape
-stop_helper_in_handoff
-kill -9 "$TAMBERLO_PID"
-wait_until 10 process_gone "$TAMBERLO_PID" || fail "Tamberlo outlived kill -9"
-kill -CONT "$stopped"
-wait_until 30 no_helper || fail "the helper stayed after Tamberlo was killed"
-if clipboard_text >"$E2E_TMP/after.out"; then
-  [ ! -s "$E2E_TMP/after.out" ] || fail "the clipboard holds $(wc -c <"$E2E_TMP/after.out") bytes"
-fi
-note "ok"
+echo "Tamberlo killed at any moment of Create List: the whole list or nothing"
+for percent in 10 40 70 90 100 110 130; do
+  start_with_long_keywords "$E2E_TMP/keywords.txt"
+  clipboard_set before  # the keywords came in through the clipboard
+  key space
+  sleep "$(awk -v ms="$create_ms" -v p="$percent" 'BEGIN { printf "%.3f", ms * p / 100000 }')"
+  kill -9 "$TAMBERLO_PID"
+  wait_until 10 process_gone "$TAMBERLO_PID" || fail "Tamberlo outlived kill -9"
+  # A helper started before the kill goes on to take the clipboard, or not.
+  sleep 1
+  whole_or_nothing "killed at $percent% of Create List"
+  note "killed at $percent%: $( [ "$(cat "$E2E_TMP/after.out")" = before ] && echo nothing || echo 'the whole list')"
+  end_helpers
+  wait_until 10 no_helper || fail "a helper stayed"
+done
 
-echo "another program's copy during the hand-off stays"
+echo "another program's copy during the build stays"
 start_with_long_keywords "$E2E_TMP/keywords.txt"
 key space
-create_list
-key Escape
-stop_helper_in_handoff
+sleep 0.2
 clipboard_set "NEW TEXT"
-kill -CONT "$stopped"
-wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end"
-wait_until 30 no_helper || fail "the helper stayed although another program had copied"
-[ "$(clipboard_text)" = "NEW TEXT" ] || fail "the clipboard holds '$(clipboard_text | head -c 40)'"
+wait_box "a box after Create List" 120
+box_text=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
+answer Return
+[ "$(clipboard_text)" = "NEW TEXT" ] || fail "the clipboard holds '$(clipboard_text | head -c 40)' ($box_text)"
+no_helper || fail "a helper serves although another program had copied"
+end_tamberlo
 note "ok"
 
-echo "a helper that stops answering during the hand-off is ended, and so is Tamberlo"
-start_with_long_keywords "$E2E_TMP/keywords.txt"
-key space
-create_list
-key Escape
-stop_helper_in_handoff
-wait_until 60 process_gone "$TAMBERLO_PID" || fail "Tamberlo waits for a stopped helper"
-wait_until 10 process_gone "$stopped" || fail "the stopped helper was left behind"
-note "ok"
+# run_beside HELPER-SCRIPT: a copy of Tamberlo in a folder of its own, with
+# HELPER-SCRIPT (or nothing) as its tamberlo-clipboard; sets TAMBERLO_BIN.
+run_beside() {
+  local dir
+  dir=$(mktemp -d "$E2E_TMP/beside.XXXXXX")
+  cp "$real_bin" "$dir/tamberlo"
+  if [ -n "$1" ]; then
+    printf '%s\n' '#!/bin/sh' "$1" >"$dir/tamberlo-clipboard"
+    chmod +x "$dir/tamberlo-clipboard"
+  fi
+  TAMBERLO_BIN=$dir/tamberlo
+}
+real_bin=$TAMBERLO_BIN
+printf 'hotel\nmotel' >"$E2E_TMP/short.txt"
+expected_list "$E2E_TMP/short.list" --keywords "$E2E_TMP/short.txt"
+for row in "missing::is missing" \
+  "never answering:echo \$\$ >\"\$(dirname \"\$0\")/helper.pid\"; exec sleep 600:did not take the clipboard"; do
+  what=${row%%:*}
+  rest=${row#*:}
+  echo "a helper $what: Qt's clipboard keeps the list while Tamberlo runs, said once"
+  run_beside "${rest%%:*}"
+  start_tamberlo
+  replace_editor_text "$(cat "$E2E_TMP/short.txt")"
+  focus_on "$FOCUS_CREATE_LIST"
+  key space
+  wait_box "success with the helper $what" 30
+  answer Return
+  check_clipboard "$E2E_TMP/short.list" "the list with the helper $what"
+  grep -qF "tamberlo-clipboard ${rest#*:}" "$E2E_TMP/tamberlo.log" ||
+    fail "nothing said of the helper $what: $(cat "$E2E_TMP/tamberlo.log")"
+  if [ -s "${TAMBERLO_BIN%/*}/helper.pid" ]; then
+    process_gone "$(cat "${TAMBERLO_BIN%/*}/helper.pid")" ||
+      fail "the helper that never answered was left running"
+  fi
+  end_tamberlo
+  note "ok"
+done
 TAMBERLO_BIN=$real_bin
 
 echo "under an address-space limit: the list or the message, never an abort"
