@@ -450,12 +450,100 @@ TypoOptions Normalized(TypoOptions options) {
   return options;
 }
 
-// The classic kinds on any keyboard go the direct way on ASCII lines; their
-// table then, or null for US QWERTY's own.
-bool ClassicKinds(const TypoOptions& options) { return options.kinds == kClassicTypos; }
+// The table of the direct way, or null for US QWERTY's own.
 const NeighbourTable* DirectTable(const TypoOptions& options) {
   return options.keyboard == KeyboardLayout::UsQwerty ? nullptr
                                                       : &NeighbourTableOf(options.keyboard);
+}
+
+bool IsNeighbour(const NeighbourTable& table, std::string_view key, std::string_view other) {
+  const auto neighbours = table.Of(key);
+  return std::find(neighbours.begin(), neighbours.end(), other) != neighbours.end();
+}
+
+// The kinds beyond the classic four on an ASCII line, offered only where no
+// other kind has made the same variant, so the direct output holds for them
+// too. A space left out is a drop at a space, which is not chosen with them
+// (Normalized), and the first space of a run stands for it.
+template <typename Output>
+void AddMissingSpaceTyposDirect(const AsciiChars& chars, Output& output) {
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count() && !output.full(); ++j) {
+    if (row[j] != ' ' || (j > 0 && row[j - 1] == ' ')) continue;
+    output.Offer(row.substr(0, j), row.substr(j + 1));
+  }
+}
+
+// Key c inserted into gap g (before character g) is the same string for every
+// gap of the run of c's around g, and it is a doubled c when that run holds a
+// c. Two keys can make it: the character before the run (c after it) and the
+// one after the run (c before it). It is offered by the first of them in the
+// order of making, and not at all when it is a doubled character that the
+// doubling step made.
+template <typename Output>
+void AddInsertedKeyTyposDirect(const AsciiChars& chars, Output& output, const NeighbourTable& table,
+                               bool doubled) {
+  const std::string_view row = chars.row();
+  const std::size_t n = chars.count();
+  const auto offer = [&](std::size_t j, std::size_t gap, std::string_view key) {
+    std::size_t low = gap;
+    std::size_t high = gap;
+    if (key.size() == 1) {
+      while (low > 0 && row[low - 1] == key[0]) --low;
+      while (high < n && row[high] == key[0]) ++high;
+    }
+    if (low != high && doubled) return;
+    const bool madeBefore = j != low - 1 && low > 0 && IsNeighbour(table, chars.At(low - 1), key);
+    if ((j == low - 1 || j == high) && !madeBefore) {
+      output.OfferExact(row.substr(0, gap), key, row.substr(gap));
+    }
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    for (const std::string_view neighbour : table.Of(chars.At(j))) {
+      if (output.full()) return;
+      offer(j, j, neighbour);
+      if (output.full()) return;
+      offer(j, j + 1, neighbour);
+    }
+  }
+}
+
+// Another vowel at one position, unless it is a neighbouring key there that
+// the replacing step made already.
+template <typename Output>
+void AddWrongVowelTyposDirect(const AsciiChars& chars, Output& output, const NeighbourTable& table,
+                              bool replacedKey) {
+  constexpr std::string_view kVowels = "aeiou";
+  const std::string_view row = chars.row();
+  for (std::size_t j = 0; j < chars.count(); ++j) {
+    if (kVowels.find(row[j]) == std::string_view::npos) continue;
+    for (std::size_t v = 0; v < kVowels.size(); ++v) {
+      const std::string_view vowel = kVowels.substr(v, 1);
+      if (vowel[0] == row[j] || (replacedKey && IsNeighbour(table, chars.At(j), vowel))) continue;
+      if (output.full()) return;
+      output.OfferReplacedByte(row, j, vowel[0]);
+    }
+  }
+}
+
+// Every chosen kind on an ASCII line, the direct way, in the order of
+// AddChosenTypos; the classic four alone exactly as always.
+template <typename Output>
+void AddDirectTypos(const AsciiChars& chars, Output& output, const TypoOptions& options) {
+  const NeighbourTable* direct = DirectTable(options);
+  const TypoKinds& kinds = options.kinds;
+  if (kinds == kClassicTypos) {
+    AddAllTypos(chars, output, direct);
+    return;
+  }
+  const NeighbourTable& table = NeighbourTableOf(options.keyboard);
+  if (kinds.replacedKey) AddNeighbourKeyTypos(chars, output, direct);
+  if (kinds.dropped) AddDroppedCharTypos(chars, output);
+  if (kinds.swapped) AddSwappedCharTypos(chars, output);
+  if (kinds.doubled) AddDoubledCharTypos(chars, output);
+  if (kinds.missingSpace) AddMissingSpaceTyposDirect(chars, output);
+  if (kinds.insertedKey) AddInsertedKeyTyposDirect(chars, output, table, kinds.doubled);
+  if (kinds.wrongVowel) AddWrongVowelTyposDirect(chars, output, table, kinds.replacedKey);
 }
 
 }  // namespace
@@ -551,26 +639,18 @@ void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& opt
 
 AllTyposPass::AllTyposPass(std::string_view listText, TypoOptions options)
     : lines_(SplitLines(listText)), options_(Normalized(options)) {
-  if (!ClassicKinds(options_)) {
-    for (const std::string_view line : lines_) {
-      const TextSize lineSize = LineTyposBound(line, options_);
-      bound_.bytes += lineSize.bytes;
-      bound_.lines += lineSize.lines;
-    }
-    return;
-  }
-  const NeighbourTable* table = DirectTable(options_);
+  const bool us = IsClassic(options_);
   std::string row;
   exact_ = true;
   for (const std::string_view line : lines_) {
     TextSize lineSize;
     if (exact_ && AsciiRow(line, row)) {
       CountingOutput output;
-      AddAllTypos(AsciiChars(row), output, table);
+      AddDirectTypos(AsciiChars(row), output, options_);
       lineSize = output.size();
     } else {
       exact_ = false;
-      lineSize = table == nullptr ? LineTyposBound(line) : LineTyposBound(line, options_);
+      lineSize = us ? LineTyposBound(line) : LineTyposBound(line, options_);
     }
     bound_.bytes += lineSize.bytes;
     bound_.lines += lineSize.lines;
@@ -584,13 +664,12 @@ std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t star
     streams.overran = true;
     return start;
   }
-  const NeighbourTable* table = DirectTable(options_);
   BlockWriter writer(out, start);
   std::string row;
   for (const std::string_view line : lines_) {
     AsciiRow(line, row);
     DirectOutput output(writer, &streams);
-    AddAllTypos(AsciiChars(row), output, table);
+    AddDirectTypos(AsciiChars(row), output, options_);
     if (variantsPerLine != nullptr) {
       variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
     }
@@ -605,20 +684,19 @@ TextSize AllTyposPass::AppendTo(std::string& out,
   BlockWriter writer(out);
   TextSize written;
   std::string row;
-  // The pass's own store, made at its first line that goes through it: a
-  // build shares nothing with another, so builds may run on several threads.
+  // The pass's own store, made at its first line that is not ASCII: a build
+  // shares nothing with another, so builds may run on several threads.
   std::optional<TypoList> store;
-  const bool direct = ClassicKinds(options_);
-  const NeighbourTable* table = DirectTable(options_);
+  const bool us = IsClassic(options_);
   for (const std::string_view line : lines_) {
     std::size_t variants = 0;
-    if (direct && AsciiRow(line, row)) {
+    if (AsciiRow(line, row)) {
       DirectOutput output(writer);
-      AddAllTypos(AsciiChars(row), output, table);
+      AddDirectTypos(AsciiChars(row), output, options_);
       variants = output.count();
     } else {
       if (!store) store.emplace().WriteInto(&writer);
-      if (direct && table == nullptr) {
+      if (us) {
         GenerateTypos(line, *store);
       } else {
         GenerateTypos(line, *store, options_);

@@ -154,9 +154,9 @@ struct MatchTypeStreams {
 //   "x\r\n-\r\n"  ->  AppendTo "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
 class AllTyposPass {
  public:
-  // The classic kinds on any keyboard are counted exactly on ASCII lines, as
-  // always; with other kinds every line goes through the duplicate table,
-  // and the size is an upper bound.
+  // Any kinds on any keyboard: ASCII lines are counted exactly and written
+  // without the duplicate table, as the classic pass always was; other lines
+  // go through the table.
   explicit AllTyposPass(std::string_view listText, TypoOptions options = {});
   // An upper bound on what AppendTo writes, so the caller can reserve it;
   // exactly what it writes when Exact().

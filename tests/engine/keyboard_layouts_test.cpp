@@ -182,8 +182,41 @@ TEST(TypoKinds, TheClassicOptionsAreTheClassicPassAndTheCapHolds) {
 }
 
 // The direct way of ASCII lines, counted exactly and written with the match
-// types as it goes, gives what the duplicate table gives, keys of two bytes
-// included ("p" has "ü" and "ö" on QWERTZ).
+// types as it goes, gives what the duplicate table gives, for every kind on
+// every keyboard: keys of two bytes ("p" has "ü" and "ö" on QWERTZ), runs of
+// a letter that an inserted key joins, vowels that are neighbouring keys.
+TEST(KeyboardLayouts, TheDirectWayIsTheTablesWayForEveryKind) {
+  const std::vector<std::string_view> lines = {
+      "pool party", "zug", "aa", "ooo", "mississippi", "cheap  hotels", "a b", "hotel", "x"};
+  std::string list;
+  for (const std::string_view line : lines) list.append(line).append("\r\n");
+  const TypoKinds kindSets[] = {
+      kClassicTypos | TypoKinds{.missingSpace = true, .insertedKey = true, .wrongVowel = true},
+      {.insertedKey = true},
+      {.doubled = true, .insertedKey = true},
+      {.replacedKey = true, .wrongVowel = true},
+      {.missingSpace = true, .wrongVowel = true},
+      {.swapped = true, .missingSpace = true, .insertedKey = true},
+  };
+  for (const KeyboardLayout layout : kKeyboardLayouts) {
+    for (const TypoKinds& kinds : kindSets) {
+      SCOPED_TRACE(std::string(NameOf(layout)) + " " + std::to_string(&kinds - kindSets));
+      const TypoOptions options = Only(kinds, layout);
+      std::string expected;
+      for (const std::string_view line : lines) {
+        for (const std::string& variant : Variants(line, options)) expected += variant + "\r\n";
+      }
+      const AllTyposPass pass(list, options);
+      EXPECT_TRUE(pass.Exact());
+      std::string out;
+      EXPECT_EQ(pass.AppendTo(out).bytes, pass.Bound().bytes);
+      EXPECT_EQ(out, expected);
+    }
+  }
+}
+
+// The same, with a line that is not ASCII in the list and through BuildList
+// with both match types.
 TEST(KeyboardLayouts, EveryLayoutsPassIsTheTablesVariants) {
   const std::string list = "pool party\r\nzug\r\nÖl\r\na\r\n";
   for (const KeyboardLayout layout : kKeyboardLayouts) {
