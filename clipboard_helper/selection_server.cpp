@@ -52,7 +52,7 @@ SelectionServer::SelectionServer(xcb_connection_t* conn, std::string_view text,
   };
 
   const std::size_t max_request = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
-  chunk_size_ = TextChunkSize(max_request);
+  chunkSize_ = TextChunkSize(max_request);
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
   window_ = xcb_generate_id(conn_);
@@ -106,15 +106,15 @@ xcb_window_t SelectionServer::CurrentOwner() {
 bool SelectionServer::TakeOwnership(std::optional<xcb_timestamp_t> since) {
   if (xcb_connection_has_error(conn_) || atoms_.clipboard == XCB_NONE) return false;
   if (since) {
-    owned_since_ = *since;
+    ownedSince_ = *since;
   } else {
     const std::optional<xcb_timestamp_t> now = FetchServerTime();
     if (!now) return false;
-    owned_since_ = *now;
+    ownedSince_ = *now;
   }
   // ICCCM: the server ignores an ownership older than the selection's last
   // change, so a copy made after `since` is never overwritten.
-  xcb_set_selection_owner(conn_, window_, atoms_.clipboard, owned_since_);
+  xcb_set_selection_owner(conn_, window_, atoms_.clipboard, ownedSince_);
   return CurrentOwner() == window_;
 }
 
@@ -171,7 +171,7 @@ void SelectionServer::OnSelectionRequest(const xcb_selection_request_event_t& re
   // Obsolete requestors leave the property out and mean the target's name.
   const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
   bool served = !lost_ && request.selection == atoms_.clipboard &&
-                (request.time == XCB_CURRENT_TIME || request.time >= owned_since_);
+                (request.time == XCB_CURRENT_TIME || request.time >= ownedSince_);
   if (served) {
     served = request.target == atoms_.multiple
                  ? request.property != XCB_NONE && ConvertMultiple(request.requestor, property)
@@ -200,7 +200,7 @@ bool SelectionServer::Convert(xcb_window_t requestor, xcb_atom_t property, xcb_a
   }
   if (target == atoms_.timestamp) {
     xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
-                        &owned_since_);
+                        &ownedSince_);
     return true;
   }
   if (target == atoms_.utf8_string || target == atoms_.text_plain_utf8 ||
@@ -240,7 +240,7 @@ bool SelectionServer::ConvertMultiple(xcb_window_t requestor, xcb_atom_t propert
 
 void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
                                bool latin1) {
-  if (text_.size() <= chunk_size_) {
+  if (text_.size() <= chunkSize_) {
     std::size_t offset = 0;
     const std::string_view chunk = NextChunk(latin1, offset);
     xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
@@ -260,7 +260,7 @@ void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_
 }
 
 std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
-  return NextTextChunk(text_, latin1, chunk_size_, offset, latin1_chunk_);
+  return NextTextChunk(text_, latin1, chunkSize_, offset, latin1Chunk_);
 }
 
 void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {

@@ -87,11 +87,11 @@ class SelectionServer {
   xcb_connection_t* conn_;
   std::string_view text_;
   std::chrono::milliseconds stall_;
-  std::string latin1_chunk_;  // reused for every STRING chunk
+  std::string latin1Chunk_;  // reused for every STRING chunk
   Atoms atoms_{};
   xcb_window_t window_ = XCB_NONE;
-  xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
-  std::size_t chunk_size_ = 0;
+  xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
+  std::size_t chunkSize_ = 0;
   bool lost_ = false;
   Transfers transfers_;
 };
