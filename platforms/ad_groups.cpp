@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/text.h"
+#include "platforms/keyword_line.h"
 
 namespace tamberlo::platforms {
 namespace {
@@ -10,18 +11,6 @@ namespace {
 constexpr std::string_view kKeywordPlaceholder = "{keyword}";
 constexpr std::string_view kWordPlaceholder = "{word}";
 constexpr std::string_view kMatchPlaceholder = "{match}";
-
-std::string_view MatchTitle(LineMatch match) {
-  switch (match) {
-    case LineMatch::Phrase:
-      return "Phrase";
-    case LineMatch::Exact:
-      return "Exact";
-    case LineMatch::Broad:
-      break;
-  }
-  return "Broad";
-}
 
 void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
   for (std::size_t at = text.find(placeholder); at != std::string::npos;
@@ -77,7 +66,7 @@ AdGroupPlan::AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping
       const std::string_view word =
           origin.word == kNoAffixWord ? std::string_view() : origins.affixWords[origin.word];
       names_.push_back(FillAdGroupTemplate(nameTemplate, origins.seeds[origin.seed], word,
-                                           MatchTitle(origin.match)));
+                                           MatchTypeName(origin.match)));
       lines_.push_back(0);
       group = static_cast<std::uint32_t>(names_.size());
     }

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/line_origin.h"
+
 namespace tamberlo::platforms {
 
-enum class MatchType { Broad, Phrase, Exact };
+// The match type the build gives a line is the one its keyword has.
+using MatchType = LineMatch;
 
 // "Broad", "Phrase" or "Exact", the names both ad platforms use.
 std::string_view MatchTypeName(MatchType type);
