@@ -76,19 +76,6 @@ os::MemoryLimits LimitsOnceFreed(std::size_t bytes) {
   return limits;
 }
 
-// `list` moved into sealed pages of its own, its own memory given back as it
-// goes, so that it is never held twice.
-os::FileDescriptor SealList(std::string list) {
-  os::ListPages pages(os::ListPages::Backing::kMemfd, 0);
-  char* room = pages.Allocate(list.size());
-  if (room == nullptr) throw std::bad_alloc();
-  os::MoveText(list.data(), list.size(), room);
-  std::string().swap(list);
-  os::FileDescriptor sealed = pages.Seal();
-  if (sealed.get() < 0) throw std::bad_alloc();
-  return sealed;
-}
-
 }  // namespace
 
 CListBuilderDlg::CListBuilderDlg(CWnd* pParent)
@@ -202,24 +189,30 @@ void CListBuilderDlg::CreateList() {
   // A copy another program makes from now on is newer than this list and stays.
   const ClipboardMoment askedAt = ClipboardMomentNow();
   ListRequest request = MakeListRequest();
-  // The list moves into pages of its own and is handed, sealed, to the
-  // clipboard helper, which serves those very pages; we keep none of it. The
-  // previous list goes before the next is made (its helper ended, with any
-  // reader part-way through it: such a reader never sees the end of its
-  // transfer, so it takes nothing rather than a part), so that only one is
-  // ever held; a build stopped by its inputs leaves it on the clipboard. The
-  // address space holds it twice while it moves.
-  request.memoryBudget = os::MemoryBudget(LimitsOnceFreed(ClipboardListBytes()), 2, 1);
+  // The list is written into pages of its own, a memfd, which are sealed and
+  // handed to the clipboard helper; it serves those very pages, and we keep
+  // none of it. The previous list goes before the next is made (its helper
+  // ended, with any reader part-way through it: such a reader never sees the
+  // end of its transfer, so it takes nothing rather than a part), so that
+  // only one is ever held; a build stopped by its inputs leaves it on the
+  // clipboard.
+  // The same budget holds what the build keeps beside the list (the data
+  // file), which the engine checks itself.
+  request.memoryBudget = os::MemoryBudget(LimitsOnceFreed(ClipboardListBytes()), 1, 1);
+  os::ListPages pages(os::ListPages::Backing::kMemfd, request.memoryBudget);
+  ListStorageOf storage(pages);
+  request.storage = &storage;
   request.beforeListIsMade = [] { TakeListOffClipboard(); };
 
   // The status line speaks of what the clipboard holds from us, or of nothing.
   m_staticStatus.SetWindowText({});
   MessageBoxSink sink;
-  BuildOutcome outcome = BuildList(request, sink);
+  const BuildOutcome outcome = BuildList(request, sink);
   if (!outcome.created) return;
 
-  std::string summary = ListSummary(outcome.listText);
-  os::FileDescriptor sealed = SealList(std::move(outcome.listText));
+  std::string summary = ListSummary(outcome.keywordCount, outcome.listBytes);
+  const os::FileDescriptor sealed = pages.Seal();
+  if (sealed.get() < 0) throw std::bad_alloc();
   // Never claim a copy that did not happen.
   if (PutListOnClipboard(sealed.get(), askedAt)) {
     m_staticStatus.SetWindowText(std::move(summary));

@@ -53,8 +53,11 @@ std::uint64_t CountKeywords(std::string_view listText) {
 std::string KeywordsText(std::uint64_t count) { return Plural(count, "keyword", "keywords"); }
 
 std::string ListSummary(std::string_view listText) {
-  return KeywordsText(CountKeywords(listText)) + ", " + FormatSize(listText.size()) +
-         " on the clipboard";
+  return ListSummary(CountKeywords(listText), listText.size());
+}
+
+std::string ListSummary(std::uint64_t keywords, std::uint64_t bytes) {
+  return KeywordsText(keywords) + ", " + FormatSize(bytes) + " on the clipboard";
 }
 
 }  // namespace tamberlo

@@ -32,5 +32,9 @@ std::string FormatSize(std::uint64_t bytes);
 // For a list as it goes to the clipboard, lines separated by CR LF.
 //   "a\r\nb" -> "2 keywords, 4 bytes on the clipboard"
 std::string ListSummary(std::string_view listText);
+// The same from the list's size and its number of keywords, as the build
+// reports them.
+//   2 keywords, 4 bytes -> "2 keywords, 4 bytes on the clipboard"
+std::string ListSummary(std::uint64_t keywords, std::uint64_t bytes);
 
 }  // namespace tamberlo

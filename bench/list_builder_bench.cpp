@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -29,9 +30,11 @@
 #include "engine/combinations.h"
 #include "engine/input_parsing.h"
 #include "engine/list_builder.h"
+#include "engine/list_storage.h"
 #include "engine/misspellings.h"
 #include "engine/testing/one_shot.h"
 #include "engine/typo_generator.h"
+#include "os/list_pages.h"
 #include "tests/reference/literal_misspellings.h"
 #include "tests/reference/literal_typos.h"
 
@@ -393,6 +396,52 @@ void PrintPasses() {
   std::printf("(the literal common-typos time is scaled up from a sample of its lines)\n");
 }
 
+// tamberlo-cli writes a list that goes out as built into pages it maps
+// itself, asking for transparent huge pages: one fault for 512 small ones.
+// The floors of both kinds of fresh memory, and the max-all-typos build into
+// each, from the median of a few runs.
+double MedianSeconds(const std::function<void()>& work) {
+  std::vector<double> runs;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+void PrintPageFloors() {
+  const ListRequest request = MaxAllTypos();
+  CountingSink sink;
+  const std::size_t size = tamberlo::BuildList(request, sink).listText.size();
+  const std::vector<char> from(size, 'x');
+  const double smallPages = MemcpySeconds(size, true);
+  const double hugePages = MedianSeconds([&] {
+    tamberlo::os::ListPages pages(tamberlo::os::ListPages::Backing::kAnonymous, 0);
+    std::memcpy(pages.Allocate(size), from.data(), size);
+    benchmark::ClobberMemory();
+  });
+  const double onHeap = MedianSeconds([&] { tamberlo::BuildList(request, sink); });
+  const double intoHugePages = MedianSeconds([&] {
+    tamberlo::os::ListPages pages(tamberlo::os::ListPages::Backing::kAnonymous, 0);
+    tamberlo::ListStorageOf storage(pages);
+    ListRequest into = request;
+    into.storage = &storage;
+    tamberlo::BuildList(into, sink);
+  });
+  std::printf(
+      "\nmax-all-typos, %.1f MB: fresh-memory floor %.1f ms in 4 KiB pages, %.1f ms in huge "
+      "pages (%s)\n",
+      static_cast<double>(size) / 1e6, smallPages * 1e3, hugePages * 1e3,
+      tamberlo::os::ListPages::HugePagesAdvised() ? "huge pages allowed on advice"
+                                                  : "huge pages not allowed here");
+  std::printf(
+      "BuildList on the heap %.1f ms; into huge pages (tamberlo-cli) %.1f ms = %.2fx the 4 "
+      "KiB floor\n",
+      onHeap * 1e3, intoHugePages * 1e3, intoHugePages / smallPages);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,5 +452,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   PrintRows();
   PrintPasses();
+  PrintPageFloors();
   return 0;
 }

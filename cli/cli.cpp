@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/list_builder.h"
 #include "engine/messages.h"
 #include "engine/text.h"
+#include "os/list_pages.h"
 #include "os/memory_budget.h"
 #include "places/places.h"
 #include "platforms/export.h"
@@ -189,6 +191,14 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
 
   if (!FinishRequest(options, in, err)) return kExitError;
 
+  // A list that goes out as it was built is written into pages of its own,
+  // mapped with huge pages where the system allows them, rather than into
+  // the heap: fresh memory is mostly page faults, and huge pages take one
+  // fault for 512 small ones.
+  const bool asBuilt = !platforms::ChangesTheList(options.exportOptions) && !options.lf;
+  os::ListPages pages(os::ListPages::Backing::kAnonymous, options.request.memoryBudget);
+  ListStorageOf storage(pages);
+  if (asBuilt) options.request.storage = &storage;
   StreamSink sink(err);
   BuildOutcome outcome = BuildList(options.request, sink);
   if (!outcome.created) return kExitStopped;
@@ -213,8 +223,8 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
     outcome.listText.push_back('\n');
   }
   if (!NumberedFilesFit(options, fileStarts, err)) return kExitError;
-  return WriteOutputs(options, outcome.listText, rejected, fileStarts, out, err) ? kExitCreated
-                                                                                 : kExitError;
+  const std::string_view list = asBuilt ? pages.Text() : std::string_view(outcome.listText);
+  return WriteOutputs(options, list, rejected, fileStarts, out, err) ? kExitCreated : kExitError;
 }
 
 }  // namespace

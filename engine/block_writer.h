@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/text.h"
+
 namespace tamberlo {
 
 // Writes at the end of a string that the caller has reserved. The string is
@@ -13,9 +15,9 @@ namespace tamberlo {
 // Finish() cuts the string back to what was written.
 class BlockWriter {
  public:
-  explicit BlockWriter(std::string& out) : out_(&out), used_(out.size()) {}
+  explicit BlockWriter(ListText& out) : out_(&out), used_(out.size()) {}
   // Writes from `used` on, over what the string holds there.
-  BlockWriter(std::string& out, std::size_t used) : out_(&out), used_(used) {}
+  BlockWriter(ListText& out, std::size_t used) : out_(&out), used_(used) {}
 
   // Room for `bytes` more; valid until the next call.
   char* Room(std::size_t bytes) {
@@ -34,7 +36,7 @@ class BlockWriter {
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
-  std::string* out_;
+  ListText* out_;
   std::size_t used_;
 };
 

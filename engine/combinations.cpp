@@ -113,9 +113,11 @@ char* CopyPiece(char* to, std::string_view piece) {
 }
 
 // Appends `text` rewritten; `matches` is how many times `from` occurs in it,
-// so the rewritten size is known before it is written.
+// so the rewritten size is known before it is written. Into a list, or into
+// a plain string for ReplaceAll.
+template <typename Text>
 void AppendReplaced(std::string_view text, const Finder& finder, std::string_view from,
-                    std::string_view to, std::size_t matches, std::string& out) {
+                    std::string_view to, std::size_t matches, Text& out) {
   const std::size_t start = out.size();
   out.resize(start + text.size() + matches * to.size() - matches * from.size());
   char* at = out.data() + start;
@@ -190,7 +192,7 @@ Combinations::Combinations(std::span<const std::string_view> keywords,
   }
 }
 
-void Combinations::AppendTo(std::string& out) const {
+void Combinations::AppendTo(ListText& out) const {
   ForEachBaseLine(
       keywords_, affixWords_, mode_,
       [&out](std::string_view first, std::string_view separator, std::string_view second) {

@@ -41,7 +41,7 @@ class Combinations {
                std::span<const std::string_view> affixWords,
                std::span<const Substitution> substitutions, AffixMode mode);
   TextSize Size() const { return size_; }
-  void AppendTo(std::string& out) const;
+  void AppendTo(ListText& out) const;
   // One origin per line AppendTo writes, in the same order.
   void AppendOrigins(std::vector<LineOrigin>& origins) const;
 

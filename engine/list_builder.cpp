@@ -27,17 +27,16 @@ namespace {
 // a list beyond the host's memory budget is refused. The reserve holds
 // kWordCopySlack bytes more, so sizing the string for word copies needs no
 // copy.
-void ReserveResult(const ListRequest& request, TextSize plain, std::string& result) {
+void ReserveResult(const ListRequest& request, TextSize plain, ListText& result) {
   const std::size_t blocks = BlockCount(request.quoted, request.bracketed);
   const std::size_t size = plain.bytes + blocks * DecoratedBlockSize(plain);
-  if (request.memoryBudget != 0 && size > request.memoryBudget) throw std::bad_alloc();
   result.reserve(size + kWordCopySlack);
 }
 
 TextSize operator+(TextSize a, TextSize b) { return {a.bytes + b.bytes, a.lines + b.lines}; }
 
-std::string WorkingList(const Combinations& combinations) {
-  std::string working;
+ListText WorkingList(const Combinations& combinations) {
+  ListText working;
   working.reserve(combinations.Size().bytes);
   combinations.AppendTo(working);
   return working;
@@ -57,7 +56,7 @@ bool DecoratesAsItGoes(const ListRequest& request, std::string_view working,
 
 void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_view working,
                                      TextSize workingSize, const AllTyposPass& typos,
-                                     std::string& result,
+                                     ListText& result,
                                      std::vector<std::uint32_t>* variantsPerLine) {
   const TextSize plain = workingSize + typos.Bound();
   const std::size_t blockSize = DecoratedBlockSize(plain);
@@ -101,9 +100,12 @@ bool RunsTypoPass(const ListRequest& request) {
 // that the options choose (all typos win over common typos), then the
 // match-type blocks of all of it. Each pass sees the whole working list.
 // With `origins`, one per plain line written (the blocks repeat them).
-void AppendList(const ListRequest& request, const Combinations& combinations, std::string& result,
-                MessageSink& sink, LineOrigins* origins) {
+// Returns the number of lines written, which each pass knows as it sizes
+// them.
+std::size_t AppendList(const ListRequest& request, const Combinations& combinations,
+                       ListText& result, MessageSink& sink, LineOrigins* origins) {
   TextSize plain;
+  const std::size_t copies = 1 + BlockCount(request.quoted, request.bracketed);
   std::vector<std::uint32_t> variantsPerLine;
   std::vector<std::uint32_t>* const counts = origins != nullptr ? &variantsPerLine : nullptr;
   const std::size_t workingLines = combinations.Size().lines;
@@ -112,7 +114,7 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
     combinations.AppendOrigins(origins->Working());
   }
   if (RunsTypoPass(request)) {
-    const std::string working = WorkingList(combinations);
+    const ListText working = WorkingList(combinations);
     const AllTyposPass typos(working, TypoOptionsOf(request));
     // Sized once, as the list is: 8 bytes a line, never twice that.
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
@@ -122,14 +124,14 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
       if (origins != nullptr) {
         origins->SetVariants(variantsPerLine, LineKind::Typo);
       }
-      return;
+      return (combinations.Size() + typos.Bound()).lines * copies;
     }
     plain = combinations.Size() + typos.AppendTo(result, counts);
     if (origins != nullptr) {
       origins->SetVariants(variantsPerLine, LineKind::Typo);
     }
   } else if (request.commonTypos) {
-    const std::string working = WorkingList(combinations);
+    const ListText working = WorkingList(combinations);
     // The data file is held beside the list, within the same budget.
     const std::string dictionary =
         ReadMisspellingsDictionary(request.programDirectory, sink, request.memoryBudget);
@@ -147,6 +149,7 @@ void AppendList(const ListRequest& request, const Combinations& combinations, st
     combinations.AppendTo(result);
   }
   AppendMatchTypes(plain, request.quoted, request.bracketed, result);
+  return plain.lines * copies;
 }
 
 // The trim at the end can take empty lines (typos of one-character lines)
@@ -161,6 +164,79 @@ void TrimOrigins(std::string_view untrimmed, std::size_t kept, LineOrigins& orig
   const std::string_view removed = untrimmed.substr(kept);
   const auto ends = static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n'));
   origins.KeepFirst(origins.size() + 1 - std::min(ends, origins.size()));
+}
+
+// Lends the host's storage to the list's string: its room is asked for once,
+// and never freed here, since the storage owns its pages.
+class StorageResource final : public std::pmr::memory_resource {
+ public:
+  // `cap`: the most bytes the room may take beside what the build holds, 0
+  // for the storage's own say alone.
+  StorageResource(ListStorage& storage, std::size_t cap) : storage_(storage), cap_(cap) {}
+  bool used() const { return used_; }
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t /*alignment*/) override {
+    // A second request would be a growth that the one reserve missed.
+    if (used_ || (cap_ != 0 && bytes > cap_)) throw std::bad_alloc();
+    char* room = storage_.Allocate(bytes);
+    if (room == nullptr) throw std::bad_alloc();
+    used_ = true;
+    return room;
+  }
+  void do_deallocate(void* /*p*/, std::size_t /*bytes*/, std::size_t /*alignment*/) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
+  ListStorage& storage_;
+  std::size_t cap_;
+  bool used_ = false;
+};
+
+// The keywords left of `lines` lines, each of which ended in CR LF, once the
+// trim has kept the first `kept` bytes: the trim takes the last line end,
+// and every empty line after the last keyword with its own.
+std::uint64_t KeywordsKept(std::string_view untrimmed, std::size_t kept, std::size_t lines) {
+  if (kept == 0) return 0;
+  const std::string_view removed = untrimmed.substr(kept);
+  const auto ends = static_cast<std::size_t>(std::count(removed.begin(), removed.end(), '\n'));
+  return lines + 1 - std::min(ends, lines + 1);
+}
+
+// The list that `fill` writes (returning how many lines, each ended in CR
+// LF) into the request's storage, or onto the heap within its budget,
+// trimmed; its size and keywords, and with `classicOrigins` the origins'
+// blocks and trim, into `outcome`. `cap` as for StorageResource.
+template <typename Fill>
+void WriteList(const ListRequest& request, std::size_t cap, bool classicOrigins,
+               BuildOutcome& outcome, Fill fill) {
+  StringListStorage heap(request.memoryBudget);
+  ListStorage& storage = request.storage != nullptr ? *request.storage : heap;
+  std::size_t kept = 0;
+  {
+    StorageResource resource(storage, cap);
+    ListText result(&resource);
+    const std::size_t lines = fill(result);
+    kept = TrimRight(result).size();
+    outcome.keywordCount = KeywordsKept(result, kept, lines);
+    if (classicOrigins) {
+      outcome.origins.SetBlocks(request.quoted, request.bracketed);
+      if (BlockCount(request.quoted, request.bracketed) == 0) {
+        TrimOrigins(result, kept, outcome.origins);
+      }
+    }
+    // A list short enough for the string's own buffer never asked for room.
+    if (!resource.used()) {
+      char* room = storage.Allocate(kept);
+      if (room == nullptr) throw std::bad_alloc();
+      std::memcpy(room, result.data(), kept);
+    }
+  }
+  storage.Shrink(kept);
+  outcome.created = true;
+  outcome.listBytes = kept;
+  if (request.storage == nullptr) outcome.listText = std::move(heap.text);
 }
 
 // The groups' choices, or nullopt once an empty group has been shown.
@@ -207,31 +283,36 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
   const TextSize mixSize = *mix.Size();
   if (request.beforeListIsMade) request.beforeListIsMade();
 
-  std::string result;
+  BuildOutcome outcome;
+  const std::size_t copies = 1 + BlockCount(request.quoted, request.bracketed);
   if (substitutions->empty() && !RunsTypoPass(request) && !request.commonTypos) {
-    ReserveResult(request, mixSize, result);
-    mix.AppendTo(result);
-    AppendMatchTypes(mixSize, request.quoted, request.bracketed, result);
-  } else {
-    ListRequest rest;
-    rest.quoted = request.quoted;
-    rest.bracketed = request.bracketed;
-    rest.commonTypos = request.commonTypos;
-    rest.allTypos = request.allTypos;
-    rest.typoKinds = request.typoKinds;
-    rest.keyboard = request.keyboard;
-    rest.programDirectory = request.programDirectory;
-    rest.memoryBudget = BudgetBesideMix(request, mixSize, substitutions->size());
-    std::string mixed;
-    mixed.reserve(mixSize.bytes);
-    std::vector<std::string_view> lines;
-    lines.reserve(mixSize.lines);
-    mix.AppendTo(mixed, &lines);
-    const Combinations combinations(lines, {}, *substitutions, PrefixAndAppend);
-    AppendList(rest, combinations, result, sink, nullptr);
+    WriteList(request, 0, false, outcome, [&](ListText& result) {
+      ReserveResult(request, mixSize, result);
+      mix.AppendTo(result);
+      AppendMatchTypes(mixSize, request.quoted, request.bracketed, result);
+      return mixSize.lines * copies;
+    });
+    return outcome;
   }
-  result.resize(TrimRight(result).size());
-  return {true, std::move(result)};
+  ListRequest rest;
+  rest.quoted = request.quoted;
+  rest.bracketed = request.bracketed;
+  rest.commonTypos = request.commonTypos;
+  rest.allTypos = request.allTypos;
+  rest.typoKinds = request.typoKinds;
+  rest.keyboard = request.keyboard;
+  rest.programDirectory = request.programDirectory;
+  rest.memoryBudget = BudgetBesideMix(request, mixSize, substitutions->size());
+  ListText mixed;
+  mixed.reserve(mixSize.bytes);
+  std::vector<std::string_view> lines;
+  lines.reserve(mixSize.lines);
+  mix.AppendTo(mixed, &lines);
+  const Combinations combinations(lines, {}, *substitutions, PrefixAndAppend);
+  WriteList(request, rest.memoryBudget, false, outcome, [&](ListText& result) {
+    return AppendList(rest, combinations, result, sink, nullptr);
+  });
+  return outcome;
 }
 
 BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
@@ -249,17 +330,10 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
   const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
 
   BuildOutcome outcome;
-  outcome.created = true;
-  std::string& result = outcome.listText;
-  AppendList(request, combinations, result, sink, request.withOrigins ? &outcome.origins : nullptr);
-  const std::size_t kept = TrimRight(result).size();
-  if (request.withOrigins) {
-    outcome.origins.SetBlocks(request.quoted, request.bracketed);
-    if (BlockCount(request.quoted, request.bracketed) == 0) {
-      TrimOrigins(result, kept, outcome.origins);
-    }
-  }
-  result.resize(kept);
+  WriteList(request, 0, request.withOrigins, outcome, [&](ListText& result) {
+    return AppendList(request, combinations, result, sink,
+                      request.withOrigins ? &outcome.origins : nullptr);
+  });
   if (request.withOrigins) {
     outcome.seeds.assign(keywords->begin(), keywords->end());
     outcome.affixWords.assign(affixWords->begin(), affixWords->end());
@@ -268,6 +342,14 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
 }
 
 }  // namespace
+
+char* StringListStorage::Allocate(std::size_t bytes) {
+  if (budget_ != 0 && bytes > budget_) return nullptr;
+  text.resize(bytes);
+  return text.data();
+}
+
+void StringListStorage::Shrink(std::size_t bytes) { text.resize(std::min(bytes, text.size())); }
 
 BuildOutcome BuildList(const ListRequest& request, MessageSink& sink) {
   try {

@@ -5,6 +5,7 @@
 // MessageSink.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 
 #include "engine/affix_mode.h"
 #include "engine/line_origin.h"
+#include "engine/list_storage.h"
 #include "engine/message_sink.h"
+#include "engine/text.h"
 #include "engine/typo_options.h"
 
 namespace tamberlo {
@@ -39,9 +42,13 @@ struct ListRequest {
   KeyboardLayout keyboard = KeyboardLayout::UsQwerty;
   // Directory holding "Misspellings.text", ending in "/", or empty.
   std::string programDirectory{};
-  // Bytes the finished list may take, 0 for no limit. A list that would not
-  // fit stops the build with the out-of-memory message before it is made,
-  // where an overcommitting system would kill the process later instead.
+  // Where the finished list goes: storage of the host's, whose refusal stops
+  // the build with the out-of-memory message before the list is made (where
+  // an overcommitting system would kill the process later instead); or, when
+  // null, `listText`, on the heap, within `memoryBudget`.
+  ListStorage* storage = nullptr;
+  // Bytes the build may hold beside the list (the data file, a word mix)
+  // and, with no storage, the finished list too; 0 for no limit.
   std::size_t memoryBudget = 0;
   // Called once the inputs have passed every check, just before the list is
   // made. A host holding an earlier list frees it here: a stopped build then
@@ -57,8 +64,12 @@ struct ListRequest {
 // been shown through the sink, and `listText` is empty.
 struct BuildOutcome {
   bool created = false;
-  std::string listText;  // CR LF between lines, none after the last
-  // With ListRequest::withOrigins: one entry per line of listText, and the
+  // CR LF between lines, none after the last; empty when the request gave
+  // storage, which then holds the list's `listBytes` bytes.
+  std::string listText{};
+  std::size_t listBytes = 0;
+  std::uint64_t keywordCount = 0;  // the list's lines
+  // With ListRequest::withOrigins: one entry per line of the list, and the
   // seeds and affix words (trimmed, as parsed) that the entries index.
   LineOrigins origins{};
   std::vector<std::string> seeds{};

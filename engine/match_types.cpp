@@ -79,7 +79,7 @@ MatchTypeBlocks LayOutBlocks(char* start, std::size_t blockSize, bool quoted, bo
 
 // The quoted block and the bracketed one are written side by side, each at
 // its own place, known up front from the list's size and line ends.
-void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& out) {
+void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out) {
   if (BlockCount(quoted, bracketed) == 0 || list.bytes == 0) return;
   const std::size_t blockSize = DecoratedBlockSize(list);
   out.resize(list.bytes + BlockCount(quoted, bracketed) * blockSize);

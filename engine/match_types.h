@@ -67,7 +67,7 @@ inline bool WriteDecoratedLine(MatchTypeBlock& block, std::string_view line, boo
 // then decorated without its last character and gets no CR LF), in one pass
 // over it.
 //   "a\r\nb c\r\n", quoted  ->  "a\r\nb c\r\n\"a\"\r\n\"b c\"\r\n"
-void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, std::string& out);
+void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out);
 
 // Writes the block of `list`, lines each followed by CR LF, from the block's
 // `at` on, which must leave exactly room for it; false when it does not.

@@ -176,8 +176,7 @@ TextSize MisspellingPass::Size() const {
   return size;
 }
 
-void MisspellingPass::AppendTo(std::string& out,
-                               std::vector<std::uint32_t>* variantsPerLine) const {
+void MisspellingPass::AppendTo(ListText& out, std::vector<std::uint32_t>* variantsPerLine) const {
   std::size_t given = 0;
   for (const std::string_view line : lines_) {
     std::uint32_t variants = 0;

@@ -78,7 +78,7 @@ class MisspellingPass {
   TextSize Size() const;
   // Appends the variants; `out` must not hold `listText`. With
   // `variantsPerLine`, also how many variants each line gave, in order.
-  void AppendTo(std::string& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
+  void AppendTo(ListText& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
 
  private:
   std::vector<std::string_view> lines_;

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
+#include <string>
 #include <string_view>
 
 namespace tamberlo {
+
+// What a list is written into: a string whose memory comes from where its
+// user says (std::pmr), the heap unless a host gives storage of its own.
+using ListText = std::pmr::string;
 
 // Every line the engine makes ends with this.
 inline constexpr std::string_view kLineEnd = "\r\n";

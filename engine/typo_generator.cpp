@@ -657,7 +657,7 @@ AllTyposPass::AllTyposPass(std::string_view listText, TypoOptions options)
   }
 }
 
-std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t start,
+std::size_t AllTyposPass::WriteWithMatchTypes(ListText& out, std::size_t start,
                                               MatchTypeStreams& streams,
                                               std::vector<std::uint32_t>* variantsPerLine) const {
   if (!exact_) {
@@ -677,8 +677,7 @@ std::size_t AllTyposPass::WriteWithMatchTypes(std::string& out, std::size_t star
   return writer.used();
 }
 
-TextSize AllTyposPass::AppendTo(std::string& out,
-                                std::vector<std::uint32_t>* variantsPerLine) const {
+TextSize AllTyposPass::AppendTo(ListText& out, std::vector<std::uint32_t>* variantsPerLine) const {
   if (out.capacity() - out.size() < bound_.bytes) out.reserve(out.size() + bound_.bytes);
   const std::size_t start = out.size();
   BlockWriter writer(out);

@@ -104,7 +104,7 @@ class TypoList {
   void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& options);
   friend void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& options);
 
-  std::string ownText_;
+  ListText ownText_;
   BlockWriter ownWriter_;
   BlockWriter* writer_;
   std::size_t lineStart_ = 0;           // where the line's entries start in the writer's text
@@ -168,14 +168,14 @@ class AllTyposPass {
   // returns what it wrote. Writing straight into the caller's result saves a
   // copy of the largest part of a big list.
   // With `variantsPerLine`, also how many variants each line gave, in order.
-  TextSize AppendTo(std::string& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
+  TextSize AppendTo(ListText& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
   // Only when Exact(): writes the variants at `start` of `out`, which is
   // already sized to hold them and kWordCopySlack bytes more, and each one
   // again through `streams`, so the match-type blocks need no second pass over
   // the variants. The variants' writes, and each stream's, may run up to
   // kWordCopySlack bytes past their limits, into bytes the caller writes
   // later. Returns the end of the variants.
-  std::size_t WriteWithMatchTypes(std::string& out, std::size_t start, MatchTypeStreams& streams,
+  std::size_t WriteWithMatchTypes(ListText& out, std::size_t start, MatchTypeStreams& streams,
                                   std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
 
  private:

@@ -66,7 +66,7 @@ std::optional<TextSize> MixSize(std::span<const std::vector<std::string_view>> g
 // per line, and no line is ever written twice into the result's fresh pages.
 class MixWriter {
  public:
-  MixWriter(std::string& out, std::vector<std::string_view>* lines) : out_(out), lines_(lines) {}
+  MixWriter(ListText& out, std::vector<std::string_view>* lines) : out_(out), lines_(lines) {}
   ~MixWriter() { Flush(); }
   MixWriter(const MixWriter&) = delete;
   MixWriter& operator=(const MixWriter&) = delete;
@@ -100,7 +100,7 @@ class MixWriter {
     used_ = 0;
   }
 
-  std::string& out_;
+  ListText& out_;
   std::vector<std::string_view>* lines_;
   char buffer_[kBufferSize];
   std::size_t used_ = 0;
@@ -186,7 +186,7 @@ std::vector<std::string_view> ParseWordGroup(std::string_view text) {
 WordMix::WordMix(std::span<const std::vector<std::string_view>> groups)
     : groups_(groups), size_(MixSize(groups)) {}
 
-void WordMix::AppendTo(std::string& out, std::vector<std::string_view>* lines) const {
+void WordMix::AppendTo(ListText& out, std::vector<std::string_view>* lines) const {
   if (groups_.empty() || !size_ || size_->lines == 0) return;
   MixWriter writer(out, lines);
   MixWalk(groups_, writer).Run();

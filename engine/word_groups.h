@@ -43,7 +43,7 @@ class WordMix {
   // Appends the mix to `out`; `lines`, when given, gets a view of each line
   // (without its CR LF) into `out`, which must already have the room
   // reserved so that it does not move.
-  void AppendTo(std::string& out, std::vector<std::string_view>* lines = nullptr) const;
+  void AppendTo(ListText& out, std::vector<std::string_view>* lines = nullptr) const;
 
  private:
   std::span<const std::vector<std::string_view>> groups_;

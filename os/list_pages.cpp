@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace tamberlo::os {
 
@@ -46,6 +48,14 @@ void AdviseHugePages(char* base, std::size_t length) {
 }
 
 }  // namespace
+
+bool ListPages::HugePagesAdvised() {
+  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(in, modes);
+  return modes.find("[always]") != std::string::npos ||
+         modes.find("[madvise]") != std::string::npos;
+}
 
 ListPages::ListPages(Backing backing, std::size_t budget) : backing_(backing), budget_(budget) {}
 
@@ -111,22 +121,6 @@ FileDescriptor ListPages::Seal() {
     return FileDescriptor();
   }
   return FileDescriptor(memfd_.Release());
-}
-
-void MoveText(char* from, std::size_t size, char* to) {
-  constexpr std::size_t kStep = std::size_t{4} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(from);
-  // Pages are given back only whole and only once every byte on them is copied.
-  std::uintptr_t released = RoundUp(start, kPage);
-  for (std::size_t at = 0; at < size; at += kStep) {
-    const std::size_t n = std::min(kStep, size - at);
-    std::memcpy(to + at, from + at, n);
-    const std::uintptr_t copiedEnd = (start + at + n) / kPage * kPage;
-    if (copiedEnd > released) {
-      madvise(reinterpret_cast<void*>(released), copiedEnd - released, MADV_DONTNEED);
-      released = copiedEnd;
-    }
-  }
 }
 
 std::optional<SealedList> SealedList::Map(int fd) {

@@ -42,6 +42,10 @@ class ListPages {
   // What the list holds now.
   std::string_view Text() const;
 
+  // Whether the system gives transparent huge pages to private memory that
+  // asks for them (transparent_hugepage/enabled is "always" or "madvise").
+  static bool HugePagesAdvised();
+
   // kMemfd only: gives up this process's writable mapping and seals the
   // memfd against writes and size changes, so that whoever maps it sees the
   // whole list and nothing can change it any more. Returns the descriptor
@@ -58,13 +62,6 @@ class ListPages {
   std::size_t mapped_ = 0;
   std::size_t size_ = 0;
 };
-
-// Copies `size` bytes from `from` to `to` a few megabytes at a time and gives
-// the whole pages of `from` that are copied back to the system as it goes, so
-// that a list moving into its pages is never held twice. `from` reads as
-// zeros afterwards (only freeing it is left).
-//   MoveText(built.data(), built.size(), room); built = {};
-void MoveText(char* from, std::size_t size, char* to);
 
 // A sealed list mapped read-only, as the process it was handed to sees it.
 class SealedList {

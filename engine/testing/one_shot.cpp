@@ -29,26 +29,26 @@ std::optional<std::string> GenerateCombinations(std::span<const std::string_view
     return std::nullopt;
   }
   const Combinations combinations(keywords, affixWords, substitutions, mode);
-  std::string working;
+  ListText working;
   working.reserve(combinations.Size().bytes);
   combinations.AppendTo(working);
-  return working;
+  return std::string(working);
 }
 
 std::string MakeAllTypos(std::string_view listText) {
   const AllTyposPass pass(listText);
-  std::string result;
+  ListText result;
   result.reserve(pass.Bound().bytes);
   pass.AppendTo(result);
-  return result;
+  return std::string(result);
 }
 
 std::string ExpandMisspellings(std::string_view listText, std::string_view dictionary) {
   const MisspellingPass pass(listText, dictionary);
-  std::string variants;
+  ListText variants;
   variants.reserve(pass.Size().bytes);
   pass.AppendTo(variants);
-  return variants;
+  return std::string(variants);
 }
 
 std::string MakeCommonTypos(std::string_view listText, std::string_view programDirectory,
@@ -60,12 +60,11 @@ std::string MakeCommonTypos(std::string_view listText, std::string_view programD
 
 std::string DecorateMatchTypes(std::string_view workingList, bool quoted, bool bracketed) {
   const TextSize list{workingList.size(), CountLineEnds(workingList)};
-  std::string blocks;
+  ListText blocks;
   blocks.reserve(workingList.size() + BlockCount(quoted, bracketed) * DecoratedBlockSize(list));
   blocks.append(workingList);
   AppendMatchTypes(list, quoted, bracketed, blocks);
-  blocks.erase(0, workingList.size());
-  return blocks;
+  return std::string(std::string_view(blocks).substr(workingList.size()));
 }
 
 }  // namespace tamberlo

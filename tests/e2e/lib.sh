@@ -62,7 +62,9 @@ start_xvfb() {
 
 # Clipboard access from another process than the one under test.
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
-clipboard_targets() { xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
+# An owner that exits between the request and its answer would leave xclip
+# waiting for ever: the probe gives up after a few seconds.
+clipboard_targets() { timeout 5 xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
 clipboard_set() { printf "%s" "$1" | xclip -selection clipboard -i 2>/dev/null; }
 clipboard_owned() { clipboard_targets >/dev/null; }
 

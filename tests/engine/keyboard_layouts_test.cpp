@@ -208,9 +208,9 @@ TEST(KeyboardLayouts, TheDirectWayIsTheTablesWayForEveryKind) {
       }
       const AllTyposPass pass(list, options);
       EXPECT_TRUE(pass.Exact());
-      std::string out;
+      ListText out;
       EXPECT_EQ(pass.AppendTo(out).bytes, pass.Bound().bytes);
-      EXPECT_EQ(out, expected);
+      EXPECT_EQ(std::string_view(out), expected);
     }
   }
 }
@@ -227,12 +227,12 @@ TEST(KeyboardLayouts, EveryLayoutsPassIsTheTablesVariants) {
       for (const std::string& variant : Variants(line, options)) expected += variant + "\r\n";
     }
     const AllTyposPass pass(list, options);
-    std::string out;
+    ListText out;
     pass.AppendTo(out);
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(std::string_view(out), expected);
     const AllTyposPass ascii("pool party\r\nzug\r\n", options);
     EXPECT_TRUE(ascii.Exact());
-    std::string asciiOut;
+    ListText asciiOut;
     EXPECT_EQ(ascii.AppendTo(asciiOut).bytes, ascii.Bound().bytes);
 
     ListRequest request;
@@ -242,7 +242,7 @@ TEST(KeyboardLayouts, EveryLayoutsPassIsTheTablesVariants) {
     request.bracketed = true;
     request.keyboard = layout;
     testing::RecordingSink sink;
-    const std::string plain = "pool party\r\nzug\r\n" + asciiOut;
+    const std::string plain = "pool party\r\nzug\r\n" + std::string(asciiOut);
     const std::string built = BuildList(request, sink).listText;
     EXPECT_EQ(built, std::string(TrimRight(plain + DecorateMatchTypes(plain, true, true))));
   }

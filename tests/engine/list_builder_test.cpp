@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -345,6 +346,90 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
        .inputsAccepted = true},
   };
   for (const BuildCase& c : cases) CheckBuild(c);
+}
+
+// Host storage that records how it is used, and can refuse.
+class RecordingStorage final : public ListStorage {
+ public:
+  explicit RecordingStorage(bool refuses = false) : refuses_(refuses) {}
+  char* Allocate(std::size_t bytes) override {
+    ++allocations;
+    if (refuses_) return nullptr;
+    room.assign(bytes, '\xAA');
+    return room.data();
+  }
+  void Shrink(std::size_t bytes) override {
+    ++shrinks;
+    kept = bytes;
+  }
+  std::string_view List() const { return std::string_view(room).substr(0, kept); }
+
+  std::string room;
+  std::size_t kept = 0;
+  int allocations = 0;
+  int shrinks = 0;
+
+ private:
+  bool refuses_;
+};
+
+// Into the host's storage: asked for room once and told its size once, the
+// list exactly what the heap gets, and its count of keywords the engine's own
+// on every path (a list short enough for the string's own buffer, the
+// all-typos pass exact or bounded, match types written as it goes or after).
+TEST(BuildListStorageTest, TheListGoesIntoTheHostsRoomOnce) {
+  const struct {
+    std::string name;
+    ListRequest request;
+  } cases[] = {
+      {"a list shorter than a string's own buffer", {.keywordsText = "a"}},
+      {"all typos of one-character lines, empty variants among them",
+       {.keywordsText = "b\r\na", .allTypos = true}},
+      {"plain, quoted and bracketed",
+       {.keywordsText = "hotel\r\nmotel", .affixText = "cheap", .quoted = true, .bracketed = true}},
+      {"all typos of ASCII lines, decorated as it goes",
+       {.keywordsText = "hotel boston\r\nroom",
+        .quoted = true,
+        .bracketed = true,
+        .allTypos = true}},
+      {"all typos of other lines, bounded, decorated after",
+       {.keywordsText = "caf\xC3\xA9 h\xC3\xB4tel\r\nna\xC3\xAFve",
+        .quoted = true,
+        .allTypos = true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    const BuildOutcome onHeap = BuildList(c.request, sink);
+    ASSERT_TRUE(onHeap.created);
+    RecordingStorage storage;
+    ListRequest request = c.request;
+    request.storage = &storage;
+    const BuildOutcome stored = BuildList(request, sink);
+    ASSERT_TRUE(stored.created);
+    EXPECT_EQ(storage.allocations, 1);
+    EXPECT_EQ(storage.shrinks, 1);
+    EXPECT_EQ(storage.List(), onHeap.listText);
+    EXPECT_TRUE(stored.listText.empty());
+    EXPECT_EQ(stored.listBytes, onHeap.listText.size());
+    const auto lines = static_cast<std::uint64_t>(
+        std::count(onHeap.listText.begin(), onHeap.listText.end(), '\n') + 1);
+    EXPECT_EQ(onHeap.keywordCount, lines);
+    EXPECT_EQ(stored.keywordCount, lines);
+    EXPECT_TRUE(sink.messages.empty());
+  }
+}
+
+// The storage's refusal is the memory budget: the build stops with the
+// message, as when memory runs out.
+TEST(BuildListStorageTest, ARefusalStopsTheBuildWithTheMemoryMessage) {
+  RecordingSink sink;
+  RecordingStorage storage(true);
+  const BuildOutcome outcome =
+      BuildList({.keywordsText = "hotel", .allTypos = true, .storage = &storage}, sink);
+  EXPECT_FALSE(outcome.created);
+  EXPECT_EQ(storage.allocations, 1);
+  EXPECT_EQ(sink.messages, Messages{std::string(kNotEnoughMemoryMessage)});
 }
 
 #ifndef TAMBERLO_SHADOW_MEMORY

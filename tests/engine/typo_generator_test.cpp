@@ -266,9 +266,9 @@ TEST(MakeAllTyposTest, MatchesTheLiteralPassOnARandomList) {
 
   // Into a string that already holds text, as the build writes it.
   const AllTyposPass pass(list);
-  std::string out = "working list\r\n";
+  ListText out = "working list\r\n";
   const TextSize written = pass.AppendTo(out);
-  EXPECT_EQ(out, "working list\r\n" + expected);
+  EXPECT_EQ(std::string_view(out), "working list\r\n" + expected);
   EXPECT_EQ(written.bytes, expected.size());
   EXPECT_EQ(written.lines,
             static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')));
@@ -319,14 +319,14 @@ TEST(TypoGeneratorFormerBugs, OutputNeverGrowsPastItsReserve) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const AllTyposPass pass(c.list);
-    std::string out;
+    ListText out;
     out.reserve(pass.Bound().bytes);
     const char* const reserved = out.data();
     const std::size_t capacity = out.capacity();
     pass.AppendTo(out);
     EXPECT_EQ(out.data(), reserved);
     EXPECT_EQ(out.capacity(), capacity);
-    EXPECT_EQ(out, reference::LiteralMakeAllTypos(c.list));
+    EXPECT_EQ(std::string_view(out), reference::LiteralMakeAllTypos(c.list));
   }
 }
 

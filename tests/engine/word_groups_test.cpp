@@ -19,9 +19,9 @@ using Words = std::vector<std::string_view>;
 using Groups = std::vector<Words>;
 
 std::string Mix(const Groups& groups) {
-  std::string out;
+  ListText out;
   WordMix(groups).AppendTo(out);
-  return out;
+  return std::string(out);
 }
 
 TEST(ParseWordGroup, BlankLinesAreOneEmptyWord) {
@@ -75,11 +75,11 @@ TEST(WordMix, OneLinePerChoiceInGroupOrder) {
 TEST(WordMix, LinesAreViewsIntoTheResult) {
   const Groups groups = {{"a", ""}, {"bb", "c"}};
   const WordMix mix(groups);
-  std::string out = "head\r\n";
+  ListText out = "head\r\n";
   out.reserve(out.size() + mix.Size()->bytes);
   std::vector<std::string_view> lines;
   mix.AppendTo(out, &lines);
-  EXPECT_EQ(out, "head\r\na bb\r\na c\r\nbb\r\nc\r\n");
+  EXPECT_EQ(std::string_view(out), "head\r\na bb\r\na c\r\nbb\r\nc\r\n");
   EXPECT_EQ(lines, (Words{"a bb", "a c", "bb", "c"}));
   EXPECT_EQ(lines[0].data(), out.data() + 6);
 }

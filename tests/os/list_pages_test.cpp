@@ -70,15 +70,5 @@ TEST(ListPagesTest, OnlyASealedMemfdIsMapped) {
   EXPECT_EQ(sealed->Text(), "");
 }
 
-TEST(ListPagesTest, AMovedTextArrivesWholeFromAnyStart) {
-  // Over two steps of the move, from a start inside a page.
-  std::string built(9 * 1024 * 1024 + 7, '\0');
-  for (std::size_t i = 0; i < built.size(); ++i) built[i] = static_cast<char>('a' + i % 26);
-  const std::string expected = built.substr(5);
-  std::string moved(expected.size(), '\0');
-  MoveText(built.data() + 5, expected.size(), moved.data());
-  EXPECT_TRUE(moved == expected);
-}
-
 }  // namespace
 }  // namespace tamberlo::os
