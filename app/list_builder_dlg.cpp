@@ -42,11 +42,10 @@ constexpr int kTabCount = 3;
 // Only the keyboard is remembered, by the name tamberlo-cli --keyboard takes.
 constexpr std::string_view kTyposSection = "Typos";
 constexpr std::string_view kKeyboardEntry = "Keyboard";
-constexpr std::array<std::string_view, 5> kKeyboardNames = {"us", "uk", "de", "fr", "es"};
 
+// The drop-down lists the layouts in KeyboardLayout order.
 int KeyboardIndexNamed(std::string_view name) {
-  const auto found = std::find(kKeyboardNames.begin(), kKeyboardNames.end(), name);
-  return found == kKeyboardNames.end() ? 0 : static_cast<int>(found - kKeyboardNames.begin());
+  return static_cast<int>(KeyboardLayoutNamed(name).value_or(KeyboardLayout::UsQwerty));
 }
 
 // Puts `placeText` into `currentText`. A non-empty text (even only spaces)
@@ -256,10 +255,10 @@ void CListBuilderDlg::OnUsaCities() { AddPlaces(kUsaCities, kReplaceWithCitiesQu
 
 void CListBuilderDlg::OnSelchangeKeyboard() {
   if (!UpdateData(true)) return;
-  const int index = std::clamp(m_nKeyboard, 0, static_cast<int>(kKeyboardNames.size()) - 1);
+  const int index = std::clamp(m_nKeyboard, 0, static_cast<int>(kKeyboardLayoutNames.size()) - 1);
   // Losing it costs the user a click next time: not worth a message.
   WriteProfileString(kTyposSection, kKeyboardEntry,
-                     kKeyboardNames[static_cast<std::size_t>(index)]);
+                     kKeyboardLayoutNames[static_cast<std::size_t>(index)]);
 }
 
 // The places are chosen first; then, as with the USA buttons, the

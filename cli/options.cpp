@@ -14,6 +14,7 @@
 
 #include "cli/report.h"
 #include "engine/affix_mode.h"
+#include "engine/keyboard_layouts.h"
 #include "os/output_file.h"
 
 namespace tamberlo::cli {
@@ -241,12 +242,6 @@ std::string FormatWords() {
   return words;
 }
 
-constexpr Named<KeyboardLayout> kKeyboardNames[] = {
-    {"us", KeyboardLayout::UsQwerty},      {"uk", KeyboardLayout::UkQwerty},
-    {"de", KeyboardLayout::GermanQwertz},  {"fr", KeyboardLayout::FrenchAzerty},
-    {"es", KeyboardLayout::SpanishQwerty},
-};
-
 // Each --typos name and the kind it turns on.
 constexpr Named<bool TypoKinds::*> kTypoKindNames[] = {
     {"replaced-key", &TypoKinds::replacedKey},
@@ -452,7 +447,7 @@ bool ApplyOption(int id, const char* value, Options& options, std::ostream& err)
     case kOptTypos:
       return AddTypoKinds(value, options, err);
     case kOptKeyboard:
-      if (const auto keyboard = ValueNamed(kKeyboardNames, value)) {
+      if (const auto keyboard = KeyboardLayoutNamed(value)) {
         options.request.keyboard = *keyboard;
         return true;
       }

@@ -5,6 +5,8 @@
 // built from its rows of keys.
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -17,6 +19,20 @@ enum class KeyboardLayout { UsQwerty, UkQwerty, GermanQwertz, FrenchAzerty, Span
 inline constexpr std::array<KeyboardLayout, 5> kKeyboardLayouts = {
     KeyboardLayout::UsQwerty, KeyboardLayout::UkQwerty, KeyboardLayout::GermanQwertz,
     KeyboardLayout::FrenchAzerty, KeyboardLayout::SpanishQwerty};
+
+// Each layout's name, in KeyboardLayout order: what tamberlo-cli --keyboard
+// takes and what the dialog remembers.
+inline constexpr std::array<std::string_view, 5> kKeyboardLayoutNames = {"us", "uk", "de", "fr",
+                                                                         "es"};
+
+// The layout a name stands for, if any.
+//   "de"  ->  GermanQwertz        "qwertz"  ->  none
+constexpr std::optional<KeyboardLayout> KeyboardLayoutNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kKeyboardLayoutNames.size(); ++i) {
+    if (kKeyboardLayoutNames[i] == name) return kKeyboardLayouts[i];
+  }
+  return std::nullopt;
+}
 
 // For each key that types a letter or digit (as one UTF-8 character, small
 // letters only), the keys that touch it, in the order their typos are made:
