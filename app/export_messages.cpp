@@ -19,16 +19,14 @@ std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
 
 std::string AdGroupTemplateMessage(const platforms::PlaceholderProblem& problem) {
   const std::string placeholder(problem.placeholder);
-  const std::string what = placeholder == "{keyword}" ? "keyword"
-                           : placeholder == "{word}"  ? "word"
-                                                      : "match type";
+  const std::string what = placeholder == platforms::kKeywordPlaceholder ? "keyword"
+                           : placeholder == platforms::kWordPlaceholder  ? "word"
+                                                                         : "match type";
   if (problem.missing) {
     return "The ad group name needs " + placeholder + " for one ad group per " + what;
   }
   return "The ad group name has " + placeholder +
-         ", which is only filled in with one ad group "
-         "per " +
-         what;
+         ", which is only filled in with one ad group per " + what;
 }
 
 std::string ExportDoneMessage(const platforms::ExportResult& result, std::size_t keywordsPerAdGroup,

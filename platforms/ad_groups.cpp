@@ -8,10 +8,6 @@
 namespace tamberlo::platforms {
 namespace {
 
-constexpr std::string_view kKeywordPlaceholder = "{keyword}";
-constexpr std::string_view kWordPlaceholder = "{word}";
-constexpr std::string_view kMatchPlaceholder = "{match}";
-
 void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
   for (std::size_t at = text.find(placeholder); at != std::string::npos;
        at = text.find(placeholder, at + value.size())) {

@@ -32,6 +32,12 @@ struct ListOrigins {
   std::span<const std::string> affixWords{};
 };
 
+// What a template (an ad group name, a final URL) says for a line's seed
+// keyword, its prefix/append word and its match type.
+inline constexpr std::string_view kKeywordPlaceholder = "{keyword}";
+inline constexpr std::string_view kWordPlaceholder = "{word}";
+inline constexpr std::string_view kMatchPlaceholder = "{match}";
+
 // A placeholder the template lacks for a chosen grouping, or has for one not
 // chosen: "{keyword}", "{word}" or "{match}".
 struct PlaceholderProblem {

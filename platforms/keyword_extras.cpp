@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/combinations.h"
+#include "platforms/ad_groups.h"
 
 namespace tamberlo::platforms {
 namespace {
@@ -81,7 +82,8 @@ std::string FillFinalUrl(std::string_view urlTemplate, std::string_view keyword,
   std::string url(urlTemplate);
   std::string filled;
   for (const auto& [placeholder, value] :
-       {std::pair{"{keyword}", keyword}, std::pair{"{word}", word}, std::pair{"{match}", match}}) {
+       {std::pair{kKeywordPlaceholder, keyword}, std::pair{kWordPlaceholder, word},
+        std::pair{kMatchPlaceholder, match}}) {
     ReplaceAll(url, placeholder, Escaped(value), filled);
     url.swap(filled);
   }
