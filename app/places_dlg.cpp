@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/messages.h"
 #include "framework/message_box.h"
 #include "framework/profile.h"
+#include "os/memory_budget.h"
 #include "os/program_path.h"
 #include "resources/places_dialog.h"
 
@@ -36,11 +39,17 @@ std::string LocaleCountry() {
   return {};
 }
 
+// A data file too big for memory is said in the memory message's words.
+void ShowPlacesError(const std::string& error, bool tooBig) {
+  AfxMessageBox(tooBig ? std::string(kNotEnoughMemoryMessage) + ": " + error : error, MB_ICONHAND);
+}
+
 }  // namespace
 
 places::PlaceSources InstalledPlaceSources() {
   places::PlaceSources sources;
   sources.citiesFile = os::ExecutableDirectory() + "cities.tsv";
+  sources.memoryBudget = os::MemoryBudget();
   return sources;
 }
 
@@ -82,7 +91,7 @@ bool CPlacesDlg::OnInitDialog() {
   if (m_nCountry < 0 && !m_countries.countries.empty()) m_nCountry = 0;
   m_nKind = GetProfileString(kSection, kKindEntry) == kKindNames[1] ? 1 : 0;
   UpdateData(false);
-  if (!m_countries.error.empty()) AfxMessageBox(m_countries.error, MB_ICONHAND);
+  if (!m_countries.error.empty()) ShowPlacesError(m_countries.error, m_countries.tooBig);
   return true;  // focus on the country
 }
 
@@ -100,7 +109,7 @@ void CPlacesDlg::OnCancelButton() { OnCancel(); }
 void CPlacesDlg::OnAdd() {
   if (!UpdateData(true)) return;
   if (m_nCountry < 0 || m_nCountry >= static_cast<int>(m_countries.countries.size())) {
-    if (!m_countries.error.empty()) AfxMessageBox(m_countries.error, MB_ICONHAND);
+    if (!m_countries.error.empty()) ShowPlacesError(m_countries.error, m_countries.tooBig);
     return;
   }
   m_nKind = std::clamp(m_nKind, 0, 1);
@@ -111,7 +120,7 @@ void CPlacesDlg::OnAdd() {
   StoreSettings();
   if (!found.error.empty()) {
     // Another country or kind may do; the dialog stays.
-    AfxMessageBox(found.error, MB_ICONHAND);
+    ShowPlacesError(found.error, found.tooBig);
     return;
   }
   m_strPlaceText = places::JoinPlaceNames(found.names);

@@ -40,6 +40,17 @@ class StreamSink final : public MessageSink {
   std::ostream& err_;
 };
 
+// Says why the places are missing; a data file too big for memory stops the
+// run as a too-big input does.
+void ReportPlacesError(const std::string& error, bool tooBig, std::ostream& err) {
+  if (!tooBig) {
+    err << kProgram << ": " << error << '\n';
+    return;
+  }
+  err << kNotEnoughMemoryMessage << ": " << error << '\n';
+  throw InputTooBig();
+}
+
 // The affix text with each --places list added at its end, as the dialog's
 // place buttons add theirs; nullopt once an unknown country or missing data
 // has been reported.
@@ -48,9 +59,10 @@ std::optional<std::string> WithPlaces(std::string affix, const Options& options,
   if (options.places.empty()) return affix;
   places::PlaceSources sources;
   sources.citiesFile = ProgramDirectory(options) + "cities.tsv";
+  sources.memoryBudget = os::MemoryBudget();
   const places::Countries countries = places::LoadCountries(sources);
   if (!countries.error.empty()) {
-    err << kProgram << ": " << countries.error << '\n';
+    ReportPlacesError(countries.error, countries.tooBig, err);
     return std::nullopt;
   }
   for (const PlaceChoice& choice : options.places) {
@@ -65,7 +77,7 @@ std::optional<std::string> WithPlaces(std::string affix, const Options& options,
     }
     const places::Places found = places::LoadPlaces(choice.country, choice.kind, sources);
     if (!found.error.empty()) {
-      err << kProgram << ": " << found.error << '\n';
+      ReportPlacesError(found.error, found.tooBig, err);
       return std::nullopt;
     }
     affix.resize(TrimRight(affix).size());

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "places/data_file.h"
+
 namespace tamberlo::places {
 
 namespace {
@@ -52,8 +54,10 @@ class CatalogBytes {
 }  // namespace
 
 std::map<std::string, std::string, std::less<>> ReadTranslations(
-    const std::string& path, const std::set<std::string, std::less<>>& wanted) {
+    const std::string& path, const std::set<std::string, std::less<>>& wanted,
+    std::size_t maxBytes) {
   std::map<std::string, std::string, std::less<>> translations;
+  CheckDataFileSize(path, maxBytes);
   std::ifstream file(path, std::ios::binary);
   if (!file) return translations;
   CatalogBytes catalog(std::string(std::istreambuf_iterator<char>(file), {}));

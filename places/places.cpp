@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "places/data_file.h"
 #include "places/mo_catalog.h"
 
 namespace tamberlo::places {
@@ -18,8 +19,14 @@ std::string IsoCodesFile(const PlaceSources& sources, std::string_view name) {
   return sources.shareDirectory + "/iso-codes/json/" + std::string(name);
 }
 
+// The parsed tree of iso-codes' JSON takes about 6 times the file (2.8 MB for
+// the 501 kB iso_3166-2.json); with room to spare:
+constexpr std::uintmax_t kJsonTreeBytesPerFileByte = 8;
+
 // The JSON file of iso-codes, or nullopt with `error` set.
-std::optional<Json> ReadIsoCodes(const std::string& path, std::string& error) {
+std::optional<Json> ReadIsoCodes(const std::string& path, const PlaceSources& sources,
+                                 std::string& error) {
+  CheckDataFileSize(path, sources.memoryBudget, kJsonTreeBytesPerFileByte);
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = "cannot read " + path + " (is the iso-codes package installed?)";
@@ -101,6 +108,8 @@ struct CityRow {
 // table cannot be read or has no row for it.
 std::optional<CityRow> ReadCityRow(std::string_view countryCode, const PlaceSources& sources,
                                    std::string& error) {
+  // Read by lines, but one line may be the whole file.
+  CheckDataFileSize(sources.citiesFile, sources.memoryBudget);
   std::ifstream file(sources.citiesFile, std::ios::binary);
   if (!file) {
     error = "cannot read " + sources.citiesFile;
@@ -129,10 +138,12 @@ std::optional<CityRow> ReadCityRow(std::string_view countryCode, const PlaceSour
   return std::nullopt;
 }
 
+Countries ReadCountries(const PlaceSources& sources);
+
 // The country's English name, or nullopt with `error` set.
 std::optional<std::string> CountryName(std::string_view countryCode, const PlaceSources& sources,
                                        std::string& error) {
-  Countries all = LoadCountries(sources);
+  Countries all = ReadCountries(sources);
   if (!all.error.empty()) {
     error = std::move(all.error);
     return std::nullopt;
@@ -154,17 +165,16 @@ std::map<std::string, std::string, std::less<>> TranslationsOf(
   for (const std::string& locale :
        {std::string(language) + "_" + std::string(countryCode), std::string(language)}) {
     auto found = ReadTranslations(
-        sources.shareDirectory + "/locale/" + locale + "/LC_MESSAGES/iso_3166-2.mo", wanted);
+        sources.shareDirectory + "/locale/" + locale + "/LC_MESSAGES/iso_3166-2.mo", wanted,
+        sources.memoryBudget);
     if (!found.empty()) return found;
   }
   return {};
 }
 
-}  // namespace
-
-Countries LoadCountries(const PlaceSources& sources) {
+Countries ReadCountries(const PlaceSources& sources) {
   Countries result;
-  const auto json = ReadIsoCodes(IsoCodesFile(sources, "iso_3166-1.json"), result.error);
+  const auto json = ReadIsoCodes(IsoCodesFile(sources, "iso_3166-1.json"), sources, result.error);
   if (!json) return result;
   const auto list = json->find("3166-1");
   if (list == json->end() || !list->is_array()) {
@@ -183,12 +193,12 @@ Countries LoadCountries(const PlaceSources& sources) {
   return result;
 }
 
-Places LoadRegions(std::string_view countryCode, const PlaceSources& sources) {
+Places ReadRegions(std::string_view countryCode, const PlaceSources& sources) {
   Places result;
   const auto countryName = CountryName(countryCode, sources, result.error);
   if (!countryName) return result;
   const std::string path = IsoCodesFile(sources, "iso_3166-2.json");
-  const auto json = ReadIsoCodes(path, result.error);
+  const auto json = ReadIsoCodes(path, sources, result.error);
   if (!json) return result;
   const auto list = json->find("3166-2");
   if (list == json->end() || !list->is_array()) {
@@ -224,7 +234,7 @@ Places LoadRegions(std::string_view countryCode, const PlaceSources& sources) {
   return result;
 }
 
-Places LoadCities(std::string_view countryCode, const PlaceSources& sources) {
+Places ReadCities(std::string_view countryCode, const PlaceSources& sources) {
   Places result;
   const auto countryName = CountryName(countryCode, sources, result.error);
   if (!countryName) return result;
@@ -236,6 +246,33 @@ Places LoadCities(std::string_view countryCode, const PlaceSources& sources) {
   }
   result.names = std::move(row->cities);
   return result;
+}
+
+// What `read` gives, or the file too big for the budget as the error.
+template <class Result, class Read>
+Result RefusingWhatIsTooBig(Read read) {
+  try {
+    return read();
+  } catch (const DataFileTooBig& tooBig) {
+    Result result;
+    result.error = tooBig.path + " is too big to read";
+    result.tooBig = true;
+    return result;
+  }
+}
+
+}  // namespace
+
+Countries LoadCountries(const PlaceSources& sources) {
+  return RefusingWhatIsTooBig<Countries>([&] { return ReadCountries(sources); });
+}
+
+Places LoadRegions(std::string_view countryCode, const PlaceSources& sources) {
+  return RefusingWhatIsTooBig<Places>([&] { return ReadRegions(countryCode, sources); });
+}
+
+Places LoadCities(std::string_view countryCode, const PlaceSources& sources) {
+  return RefusingWhatIsTooBig<Places>([&] { return ReadCities(countryCode, sources); });
 }
 
 Places LoadPlaces(std::string_view countryCode, PlaceKind kind, const PlaceSources& sources) {

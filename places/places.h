@@ -4,6 +4,7 @@
 // first-level regions from Debian's iso-codes, read when they are asked for,
 // and its largest cities from the table that ships with Tamberlo.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct PlaceSources {
   std::string shareDirectory = "/usr/share";
   // The cities table, "cities.tsv" beside the programs.
   std::string citiesFile;
+  // The memory one data file may take while it is read (0: no limit).
+  std::size_t memoryBudget = 0;
 };
 
 enum class PlaceKind { Regions, Cities };
@@ -26,17 +29,22 @@ struct Country {
   std::string name;  // English, as iso-codes names it: "Germany"
 };
 
-// Every country of ISO 3166-1, by name. `error` says why there are none.
+// Every country of ISO 3166-1, by name. `error` says why there are none;
+// `tooBig` when that is a data file too big for the memory budget
+// ("/usr/share/iso-codes/json/iso_3166-1.json is too big to read").
 struct Countries {
   std::vector<Country> countries;
   std::string error;
+  bool tooBig = false;
 };
 Countries LoadCountries(const PlaceSources& sources);
 
-// A country's places, ready as affix words. `error` says why there are none.
+// A country's places, ready as affix words. `error` says why there are none,
+// `tooBig` as for Countries.
 struct Places {
   std::vector<std::string> names;
   std::string error;
+  bool tooBig = false;
 };
 
 // The first-level regions of `countryCode` (those without a parent in ISO

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -148,6 +149,40 @@ TEST_F(PlacesTest, WhatCannotBeGivenSaysWhy) {
   EXPECT_EQ(LoadRegions("RU", sources_).error,
             "cannot read " + (root_ / "share/iso-codes/json/iso_3166-1.json").string() +
                 " (is the iso-codes package installed?)");
+}
+
+TEST_F(PlacesTest, ADataFileTooBigForTheBudgetIsRefusedByName) {
+  // The JSON is budgeted for its parsed tree, several times the file.
+  sources_.memoryBudget = 16000;
+  ASSERT_EQ(LoadRegions("RU", sources_).error, "");
+  struct Row {
+    std::string file;
+    PlaceKind kind;
+  };
+  const Row rows[] = {
+      {"share/iso-codes/json/iso_3166-1.json", PlaceKind::Cities},
+      {"share/iso-codes/json/iso_3166-2.json", PlaceKind::Regions},
+      {"share/locale/ru/LC_MESSAGES/iso_3166-2.mo", PlaceKind::Regions},
+      {"cities.tsv", PlaceKind::Cities},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const fs::path path = root_ / row.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), {});
+    // Still a valid file of its kind, only larger.
+    const char pad = row.file == "cities.tsv" ? '#' : ' ';
+    WriteFile(path, original + '\n' + std::string(20000, pad) + '\n');
+    const Places places = LoadPlaces("RU", row.kind, sources_);
+    EXPECT_TRUE(places.tooBig);
+    EXPECT_EQ(places.error, path.string() + " is too big to read");
+    EXPECT_TRUE(places.names.empty());
+    EXPECT_EQ(LoadCountries(sources_).tooBig, row.file.ends_with("3166-1.json"));
+    sources_.memoryBudget = 0;
+    EXPECT_FALSE(LoadPlaces("RU", row.kind, sources_).tooBig);
+    sources_.memoryBudget = 16000;
+    WriteFile(path, original);
+  }
 }
 
 TEST_F(PlacesTest, CountriesByTheirCommonName) {
