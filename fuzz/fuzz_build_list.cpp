@@ -6,8 +6,15 @@
 //
 // Input: one byte of options, then keywords, affix words, substitutions and
 // the data file's bytes, separated by 0x1F. Without a fourth separator there
-// is no data file at all.
+// is no data file at all. A fifth field chooses more typo kinds and the
+// keyboard: its first byte the kinds, its second the layout (modulo 5).
 //   options bits 0-1 mode, 2 quoted, 3 bracketed, 4 common typos, 5 all typos
+//   kinds bits 0 replaced key, 1 dropped, 2 swapped, 3 doubled,
+//              4 missing space, 5 inserted key, 6 wrong vowel
+//
+// The other kinds and keyboards are checked line by line against the
+// generator's general path (duplicate table, every kind in turn), which the
+// pass skips on ASCII lines; the classic pass against the literal loops.
 
 #include <cstddef>
 #include <cstdint>
@@ -171,6 +178,29 @@ std::string CommonTypos(const std::string& working, const std::string& directory
   return tamberlo::reference::LiteralExpandMisspellings(working, dictionary);
 }
 
+// The typo pass of kinds or a keyboard other than the classic pass's: each
+// line's variants from the general generator, the lines' groups in order.
+// The pass reads the working list as it reads input: lines trimmed, blank
+// ones skipped (a substitution to nothing can leave a space at the end).
+std::string LineByLineTypos(std::string_view working, const tamberlo::TypoOptions& options) {
+  std::string typos;
+  tamberlo::TypoList list;
+  for (const std::string& line : SplitLines(working)) {
+    tamberlo::GenerateTypos(line, list, options);
+    typos += list.Text();
+  }
+  return typos;
+}
+
+std::string TypoPass(const tamberlo::ListRequest& request, const std::string& working) {
+  const tamberlo::TypoOptions options{
+      (request.allTypos ? tamberlo::kClassicTypos : tamberlo::TypoKinds{}) | request.typoKinds,
+      request.keyboard};
+  if (!tamberlo::IsClassic(options)) return LineByLineTypos(working, options);
+  return working.size() > kMaxLiteralTyposList ? tamberlo::MakeAllTypos(working)
+                                               : tamberlo::reference::LiteralMakeAllTypos(working);
+}
+
 void RunModel(const tamberlo::ListRequest& request, const std::optional<std::string_view>& dataFile,
               Model& model) {
   RecordingSink& sink = model.sink;
@@ -200,10 +230,8 @@ void RunModel(const tamberlo::ListRequest& request, const std::optional<std::str
     }
   }
 
-  if (request.allTypos) {
-    working += working.size() > kMaxLiteralTyposList
-                   ? tamberlo::MakeAllTypos(working)
-                   : tamberlo::reference::LiteralMakeAllTypos(working);
+  if (request.allTypos || request.typoKinds.Any()) {
+    working += TypoPass(request, working);
   } else if (request.commonTypos) {
     working += CommonTypos(working, request.programDirectory, dataFile, sink);
   }
@@ -218,6 +246,16 @@ void RunModel(const tamberlo::ListRequest& request, const std::optional<std::str
 tamberlo::fuzzing::ScratchDirectory& ProgramDirectory() {
   static tamberlo::fuzzing::ScratchDirectory directory;
   return directory;
+}
+
+void SetTypoOptions(std::string_view field, tamberlo::ListRequest& request) {
+  const auto byte = [&](std::size_t i) {
+    return i < field.size() ? static_cast<unsigned char>(field[i]) : 0U;
+  };
+  const unsigned kinds = byte(0);
+  request.typoKinds = {(kinds & 1) != 0,  (kinds & 2) != 0,  (kinds & 4) != 0, (kinds & 8) != 0,
+                       (kinds & 16) != 0, (kinds & 32) != 0, (kinds & 64) != 0};
+  request.keyboard = tamberlo::kKeyboardLayouts[byte(1) % tamberlo::kKeyboardLayouts.size()];
 }
 
 }  // namespace
@@ -237,7 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.bracketed = (options & 8) != 0;
   request.commonTypos = (options & 16) != 0;
   request.allTypos = (options & 32) != 0;
-  if (request.allTypos && size > kMaxAllTyposInput) return -1;
+  if (fields.size() > 4) SetTypoOptions(fields[4], request);
+  if ((request.allTypos || request.typoKinds.Any()) && size > kMaxAllTyposInput) return -1;
 
   const auto& directory = ProgramDirectory();
   request.programDirectory = directory.path() + "/";
