@@ -11,7 +11,8 @@
 //
 // Every run works inside a private scratch directory: the target changes
 // into it for the run, and arguments holding "/" or ".." are refused, so names
-// inside it are all the CLI can reach and nothing is read or written elsewhere.
+// inside it are all the CLI can reach and nothing is read or written elsewhere
+// (an http:// or https:// address may hold "/": as a name it is relative).
 // Because of the change of directory, give libFuzzer absolute paths
 // (corpus, -artifact_prefix), as scripts/fuzz.sh does.
 
@@ -45,6 +46,10 @@ constexpr std::size_t kMaxInput = 4096;
 // "--al" is the shortest spelling of --all-typos; those lists grow fastest.
 constexpr std::size_t kMaxAllTyposInput = 256;
 constexpr std::size_t kMaxArguments = 24;
+// --group mixes every line of each group with every line of the others, so a
+// few hundred bytes can ask for millions of lines: runs are kept to this many
+// (this many over 10 when a typo pass multiplies them further).
+constexpr std::size_t kMaxGroupLines = 20'000;
 
 constexpr std::string_view kFileNames[] = {"k.txt", "a.txt", "s.txt", "Misspellings.text"};
 
@@ -140,6 +145,62 @@ void CheckOnlyTheOutputsChanged(const std::map<std::string, Entry>& before,
   }
 }
 
+// A final URL needs its slashes; as a file name it stays a relative path
+// inside the scratch directory (and names a directory that is not there).
+bool IsWebAddress(std::string_view arg) {
+  if (arg.starts_with("--final-url=")) arg.remove_prefix(12);
+  return arg.starts_with("http://") || arg.starts_with("https://");
+}
+
+// At least as many lines as the field has: every LF or CR may end one.
+std::size_t LinesBound(std::string_view text) {
+  return 1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
+                                                    [](char c) { return c == '\n' || c == '\r'; }));
+}
+
+// An upper bound on the lines the --group options mix: the product of the
+// named groups' line counts, counting every "--group" even where it is some
+// other option's value.
+std::size_t GroupLinesBound(const std::vector<std::string>& args,
+                            const std::vector<std::string_view>& fields) {
+  const auto fieldNamed = [&](std::string_view name) -> std::string_view {
+    if (name == "-") return tamberlo::fuzzing::FieldOr(fields, 1);
+    for (std::size_t i = 0; i < std::size(kFileNames); ++i) {
+      if (name == kFileNames[i]) return tamberlo::fuzzing::FieldOr(fields, i + 2);
+    }
+    return {};
+  };
+  std::size_t bound = 1;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg(args[i].c_str());  // getopt reads up to the first NUL
+    std::string_view name;
+    if (arg == "--group" && i + 1 < args.size()) {
+      name = args[i + 1].c_str();
+    } else if (arg.starts_with("--group=")) {
+      name = arg.substr(8);
+    } else {
+      continue;
+    }
+    bound = std::min(bound * LinesBound(fieldNamed(name)), kMaxGroupLines + 1);
+  }
+  return bound;
+}
+
+// Runs whose list would take seconds are left out: a typo pass over more
+// than a few lines, the places' hundreds of words with one, and large mixes.
+bool Affordable(const std::vector<std::string>& args, const std::vector<std::string_view>& fields,
+                std::size_t size) {
+  bool typos = false;
+  bool places = false;
+  for (const std::string& arg : args) {
+    // "--al" and "--t" are the shortest spellings of --all-typos and --typos.
+    typos = typos || arg.starts_with("--al") || arg.starts_with("--t");
+    places = places || arg.starts_with("--p");
+  }
+  if (typos && (size > kMaxAllTyposInput || places)) return false;
+  return GroupLinesBound(args, fields) <= (typos ? kMaxGroupLines / 10 : kMaxGroupLines);
+}
+
 ScratchDirectory& Scratch() {
   static ScratchDirectory directory;
   return directory;
@@ -203,9 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> args = Arguments(fields[0]);
   if (args.size() > kMaxArguments) return -1;
   for (const std::string& arg : args) {
-    if (arg.find('/') != std::string::npos || arg.find("..") != std::string::npos) return -1;
-    if (arg.starts_with("--al") && size > kMaxAllTyposInput) return -1;
+    if (arg.find("..") != std::string::npos) return -1;
+    if (arg.find('/') != std::string::npos && !IsWebAddress(arg)) return -1;
   }
+  if (!Affordable(args, fields, size)) return -1;
 
   PrepareScratch(fields);
   const std::string& scratch = Scratch().path();
