@@ -506,6 +506,46 @@ bool CheckTemplate(const Options& options, std::ostream& err) {
   return false;
 }
 
+// The file of a split bulk file at `output` that `rejected` would be, or 0 for
+// none: "x-2.csv" may be file 2 of "x.csv" (platforms::NumberedFileName).
+// The folders are compared later, by SameOutput.
+std::size_t NumberedFileAt(std::string_view rejected, std::string_view output) {
+  const auto lastName = [](std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  };
+  const std::string_view name = lastName(rejected);
+  const std::string_view outputName = lastName(output);
+  std::size_t dot = outputName.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) dot = outputName.size();
+  const std::string stem = std::string(outputName.substr(0, dot)) + '-';
+  const std::string_view extension = outputName.substr(dot);
+  if (!name.starts_with(stem) || !name.ends_with(extension) ||
+      name.size() <= stem.size() + extension.size()) {
+    return 0;
+  }
+  const std::string_view digits =
+      name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  // std::to_string writes no leading zero; 2 is the first numbered file.
+  if (digits.size() > 9 || digits.front() == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  const std::size_t number = std::stoul(std::string(digits));
+  return number >= 2 ? number : 0;
+}
+
+// Whether --rejected would be --output or, where a bulk file may be split,
+// one of its numbered files.
+bool RejectedIsAnOutput(const Options& options) {
+  const std::string& rejected = *options.rejectedFile;
+  const std::string& output = *options.outputFile;
+  if (os::SameOutput(rejected, output)) return true;
+  if (options.exportOptions.format != platforms::ExportFormat::MicrosoftAdvertising) return false;
+  const std::size_t number = NumberedFileAt(rejected, output);
+  return number != 0 && os::SameOutput(rejected, platforms::NumberedFileName(output, number));
+}
+
 // Names the platform would refuse are refused before the list is built.
 bool CheckNamesFit(const Options& options, platforms::Platform platform, std::ostream& err) {
   const std::pair<platforms::NameKind, const std::optional<std::string>*> names[] = {
@@ -596,7 +636,7 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
     return false;
   }
   if (options.rejectedFile && options.outputFile && *options.outputFile != kStandardStream &&
-      os::SameOutput(*options.rejectedFile, *options.outputFile)) {
+      RejectedIsAnOutput(options)) {
     ReportUsageError("--rejected and --output must name different files", err);
     return false;
   }

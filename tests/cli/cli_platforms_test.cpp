@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,18 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
       {.name = "--rejected over the list by another name",
        .args = {"--dedupe", "--rejected", "{dir}/./l.txt", "--output", "{dir}/l.txt"},
        .err = "--rejected and --output must name different files"},
+      {.name = "--rejected over a numbered file of a split bulk file",
+       .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--dedupe",
+                "--rejected", "{dir}/x-2.csv", "--output", "{dir}/x.csv"},
+       .err = "--rejected and --output must name different files"},
+      {.name = "--rejected over a numbered file by another name",
+       .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--dedupe",
+                "--rejected", "{dir}/./x-12.csv", "--output", "{dir}/x.csv"},
+       .err = "--rejected and --output must name different files"},
+      {.name = "--rejected over a numbered file of an output without extension",
+       .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--dedupe",
+                "--rejected", "{dir}/out-3", "--output", "{dir}/out"},
+       .err = "--rejected and --output must name different files"},
       {.name = "--rejected without a name",
        .args = {"--dedupe", "--rejected", ""},
        .err = "a file or directory name must not be empty"},
@@ -225,6 +238,36 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
     EXPECT_EQ(result.err,
               "tamberlo-cli: " + row.err + "\nTry 'tamberlo-cli --help' for more information.\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
+  }
+}
+
+TEST(CliPlatforms, RejectedNamesLikeANumberedFileThatNoExportWrites) {
+  const std::vector<std::string> microsoft = {"--format", "microsoft-ads", "--campaign",
+                                              "C",        "--ad-group",    "G"};
+  struct Row {
+    const char* rejected;
+    bool microsoftFormat;
+  };
+  const Row rows[] = {
+      {"x-1.csv", true},   // the first file keeps the name
+      {"x-02.csv", true},  // numbers have no leading zero
+      {"x-2.tsv", true},   // another extension
+      {"y-2.csv", true},   // another stem
+      {"x-2.csv", false},  // Google Ads Editor's file is never split
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rejected);
+    TempDir dir;
+    std::vector<std::string> args =
+        row.microsoftFormat
+            ? microsoft
+            : std::vector<std::string>{"--format", "google-ads-editor", "--campaign",
+                                       "C",        "--ad-group",        "G"};
+    args.insert(args.end(), {"--dedupe", "--output", "{dir}/x.csv", "--rejected",
+                             std::string("{dir}/") + row.rejected});
+    const CliResult result = RunOnKeywords(dir, args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File(row.rejected)));
   }
 }
 
