@@ -114,20 +114,8 @@ class DialogAccessibilityTest : public QObject {
   }
 
   void placesDialogControlsInTabOrder() {
-    QStringList rows;
-    QTimer::singleShot(0, [&rows] {
-      QDialog* dialog = nullptr;
-      const bool opened = QTest::qWaitFor(
-          [&dialog] {
-            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return dialog != nullptr;
-          },
-          5000);
-      if (!opened) return;
-      rows = Rows(dialog);
-      dialog->reject();
-    });
-    m_harness->Click("placesButton");
+    const QStringList rows =
+        RowsOfDialogOpenedBy("placesButton", [](QDialog*) { return QStringList(); });
     const QStringList expected = {
         "countryCombo|ComboBox|Country|countryLabel",
         "countryLabel|StaticText|Country|",
@@ -142,24 +130,13 @@ class DialogAccessibilityTest : public QObject {
   }
 
   void exportDialogControlsInTabOrder() {
-    QStringList rows;
-    QTimer::singleShot(0, [&rows] {
-      QDialog* dialog = nullptr;
-      const bool opened = QTest::qWaitFor(
-          [&dialog] {
-            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return dialog != nullptr;
-          },
-          5000);
-      if (!opened) return;
-      rows = Rows(dialog);
+    const QStringList rows = RowsOfDialogOpenedBy("exportButton", [](QDialog* dialog) {
       // The hint under the ad group's field describes it.
       auto* adGroup = dialog->findChild<QWidget*>(QStringLiteral("adGroupEdit"));
       QAccessibleInterface* field = QAccessible::queryAccessibleInterface(adGroup);
-      rows << (field != nullptr ? field->text(QAccessible::Description) : QStringLiteral("-"));
-      dialog->reject();
+      return QStringList{field != nullptr ? field->text(QAccessible::Description)
+                                          : QStringLiteral("-")};
     });
-    m_harness->Click("exportButton");
     const QStringList expected = {
         "formatCombo|ComboBox|Format|formatLabel",
         "formatLabel|StaticText|Format|",
@@ -189,6 +166,27 @@ class DialogAccessibilityTest : public QObject {
   }
 
  private:
+  // The rows of the modal dialog that `button` opens, then what `more`
+  // reads of it; the dialog is closed again. Empty if none opened.
+  template <typename More>
+  QStringList RowsOfDialogOpenedBy(const char* button, More more) {
+    QStringList rows;
+    QTimer::singleShot(0, [&rows, &more] {
+      QDialog* dialog = nullptr;
+      const bool opened = QTest::qWaitFor(
+          [&dialog] {
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+          },
+          5000);
+      if (!opened) return;
+      rows = Rows(dialog) + more(dialog);
+      dialog->reject();
+    });
+    m_harness->Click(button);
+    return rows;
+  }
+
   QTemporaryDir m_profile;
   std::unique_ptr<DialogHarness> m_harness;
 };
