@@ -184,8 +184,8 @@ class Exporter {
   void Begin() {
     fileStart_ = out_.size();
     AppendFileHeader();
-    WriteCampaignNegatives();
     if (rejected_ != nullptr) rejected_->append("Keyword\tMatch Type\tReason\n");
+    WriteCampaignNegatives();
   }
 
   // With repeats to find, a line waits here while the next few are read, so
@@ -281,6 +281,12 @@ class Exporter {
     ForEachLine(options_.campaignNegatives, [&](std::string_view text) {
       Keyword keyword = ParseListLine(text).keyword;
       if (keyword.text.empty()) return;
+      // Checked as the list's keywords are: the platform would refuse the
+      // import of a negative it does not take as much as a keyword's.
+      if (const auto reason = CheckReason(keyword.text)) {
+        Drop(keyword, *reason);
+        return;
+      }
       if (options_.format == ExportFormat::GoogleAdsEditor) {
         AppendGoogleCampaignNegativeRow(out_, campaignField, keyword, end_);
       } else {
@@ -317,13 +323,15 @@ class Exporter {
     Write(line, pending.group, pending.index);
   }
 
+  // Why --check leaves this text out, if it does.
+  std::optional<DropReason> CheckReason(std::string_view text) const {
+    if (!options_.check) return std::nullopt;
+    return ReasonFor(CheckKeyword(text, *options_.check));
+  }
+
   std::optional<DropReason> ReasonToDrop(Pending pending, const ListLine& line) {
     if (line.keyword.text.empty()) return DropReason::Empty;
-    if (options_.check) {
-      if (const auto reason = ReasonFor(CheckKeyword(line.keyword.text, *options_.check))) {
-        return reason;
-      }
-    }
+    if (const auto reason = CheckReason(line.keyword.text)) return reason;
     // Last, so the filter remembers only keywords that are written.
     if (!duplicates_.empty() && !FilterFor(pending.group).IsFirst(pending.line, pending.hash)) {
       return DropReason::Duplicate;

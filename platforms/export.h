@@ -116,8 +116,9 @@ struct ExportResult {
 // checked against it) a broad negative becomes a phrase negative. An ad group
 // is split in list order at the keyword limit into "Name", "Name (2)", ...
 // Campaign negatives come first, right after the headers (empty ones are
-// skipped). With `rejected`, every keyword left out gets a line "text TAB match type TAB
-// reason" there, after a header line, LF-terminated.
+// skipped; with a check, one it refuses is left out as a keyword is). With `rejected`, every
+// keyword left out gets a line "text TAB match type TAB reason" there, after a header line,
+// LF-terminated.
 //   "a\r\nA\r\n[a]", removeDuplicates  ->  out "a\r\n[a]", written 2, 1 duplicate
 //   "a\r\n-\"b\"", GoogleAdsEditor, campaign "C", ad group "G"
 //       ->  "Campaign,Ad group,Keyword,Criterion Type,Status\r\n"

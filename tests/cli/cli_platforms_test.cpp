@@ -369,6 +369,27 @@ TEST(CliPlatforms, CampaignNegativesFromAFile) {
   EXPECT_EQ(result.err, "tamberlo-cli: 1 broad negative written as phrase\n");
 }
 
+// A campaign negative the check refuses is left out, counted and listed as a
+// keyword is.
+TEST(CliPlatforms, CampaignNegativesAreChecked) {
+  TempDir dir;
+  dir.Write("n.txt", "jobs\n\"(free)\"\n");
+  const CliResult result =
+      RunOnKeywords(dir, {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G",
+                          "--negatives", "{dir}/n.txt", "--check", "google", "--output",
+                          "{dir}/g.csv", "--rejected", "{dir}/r.tsv"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadBytes(dir.File("g.csv")),
+            kGoogleHeader +
+                "C,,jobs,Campaign Negative Broad,\r\n"
+                "C,G,Hotel,Broad,Paused\r\nC,G,hotel,Broad,Paused\r\n");
+  EXPECT_EQ(result.err, "tamberlo-cli: left out 2 keywords: character not accepted\n");
+  EXPECT_EQ(ReadBytes(dir.File("r.tsv")),
+            "Keyword\tMatch Type\tReason\n"
+            "(free)\tPhrase\tcharacter not accepted\n"
+            "cheap, hotel\tBroad\tcharacter not accepted\n");
+}
+
 // What --negative writes, read back for an editor file, is negatives of the
 // same match types: "-free" was once exported as the positive keyword "-free".
 TEST(CliPlatforms, NegativeListReadsBackAsNegatives) {

@@ -364,6 +364,33 @@ class DialogExportTest : public QObject {
     });
   }
 
+  // A campaign negative the platform refuses is removed and counted as a
+  // keyword the platform refuses is.
+  void refusedCampaignNegativeIsRemovedAndCounted() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    const QString path = m_files.filePath(QStringLiteral("negatives.csv"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    RunExport([](QDialog* dialog) {
+      ChooseFormat(dialog, 1);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Type(dialog, "adGroupEdit", QStringLiteral("G"));
+      auto* negatives = dialog->findChild<QWidget*>(QStringLiteral("negativesEdit"));
+      QVERIFY(negatives != nullptr);
+      negatives->setFocus();
+      QTest::keyClicks(negatives, QStringLiteral("jobs"));
+      QTest::keyClick(negatives, Qt::Key_Return);
+      QTest::keyClicks(negatives, QStringLiteral("(free)"));
+      Click(dialog, "removeRejectedCheck");
+      Click(dialog, "saveButton");
+    });
+    QCOMPARE(ReadFile(path), std::string(kGoogleHeader) +
+                                 "C,,jobs,Campaign Negative Broad,\r\nC,G,hotel,Broad,Paused\r\n");
+    QCOMPARE(h.Boxes().Shown().at(0).text, "1 keyword written to " + path.toStdString() +
+                                               "\n\nRemoved 1 keyword: character not accepted");
+  }
+
   void campaignFieldsThatCannotBeUsedKeepTheDialogOpen() {
     DialogHarness& h = *m_harness;
     h.PasteIntoEditor(QStringLiteral("a"));

@@ -281,6 +281,51 @@ TEST(CampaignNegativesTest, WrittenForTheCampaignBeforeTheAdGroups) {
   for (const FormatCase& c : cases) ExpectExports(c);
 }
 
+// A campaign negative the platform refuses would fail the import as a
+// keyword would: it is left out, counted and listed the same way.
+TEST(CampaignNegativesTest, CheckedAsTheKeywordsAre) {
+  struct CheckCase {
+    std::string_view name;
+    ExportFormat format;
+    std::string negatives;
+    std::string out;
+    std::string rejected;
+    std::size_t dropped = 0;
+  };
+  const std::string longNegative(101, 'n');
+  const CheckCase cases[] = {
+      {.name = "Google Ads Editor",
+       .format = ExportFormat::GoogleAdsEditor,
+       .negatives = "jobs\r\n-\"a b c d e f g h i j k\"\r\n[(free)]",
+       .out = std::string(kGoogleHeader) +
+              "C,,jobs,Campaign Negative Broad,\r\nC,G,a,Broad,Paused\r\n",
+       .rejected = "Keyword\tMatch Type\tReason\n"
+                   "a b c d e f g h i j k\tPhrase\ttoo many words\n"
+                   "(free)\tExact\tcharacter not accepted\n",
+       .dropped = 2},
+      {.name = "Microsoft Advertising",
+       .format = ExportFormat::MicrosoftAdvertising,
+       .negatives = longNegative + "\r\n\"a b c d e f g h i j k\"",
+       .out = std::string(kMicrosoftHeader) +
+              "Campaign Negative Keyword,Active,,,C,,,,a b c d e f g h i j k,Phrase,,\r\n"
+              "Ad Group,Paused,,,C,G,,,,,,\r\nKeyword,Paused,,,C,G,,,a,Broad,,\r\n",
+       .rejected = "Keyword\tMatch Type\tReason\n" + longNegative + "\tBroad\ttoo long\n",
+       .dropped = 1},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options = Named(c.format);
+    options.check = PlatformOf(c.format);
+    options.campaignNegatives = c.negatives;
+    ExportResult result;
+    std::string rejected;
+    EXPECT_EQ(Export("a", options, &result, &rejected), c.out);
+    EXPECT_EQ(rejected, c.rejected);
+    EXPECT_EQ(result.DroppedTotal(), c.dropped);
+    EXPECT_EQ(result.campaignNegativesWritten, 1u);
+  }
+}
+
 TEST(StatusTest, WhatTheFileCreatesIsPausedUnlessEnabled) {
   ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
   ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
