@@ -1,7 +1,10 @@
 #include "places/places.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -45,44 +48,98 @@ std::string StringField(const Json& entry, const char* field) {
   return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// The code point at `at` of UTF-8 text, moving `at` past it; U+FFFD for a
-// byte that starts no character.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (extra == 0) return U'\uFFFD';
-  char32_t point = lead & (0x3F >> extra);
-  for (int i = 0; i < extra && at < text.size(); ++i) {
-    point = (point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+// Calls `visit` with each code point of UTF-8 text, U+FFFD for a byte that
+// starts no character.
+template <class Visit>
+void ForEachCodePoint(std::string_view text, Visit visit) {
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    utf8proc_int32_t point = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &point);
+    at += length > 0 ? static_cast<std::size_t>(length) : 1;
+    visit(length > 0 ? static_cast<char32_t>(point) : U'\uFFFD');
   }
-  return point;
 }
 
-// Names are sorted as a reader expects: "Åland Islands" among the A's.
-std::string SortKey(std::string_view name) {
-  // U+00C0 to U+00FF without their accents.
-  constexpr std::string_view kLatin1Letters =
-      "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
-  std::string key;
-  for (std::size_t at = 0; at < name.size();) {
-    const std::size_t start = at;
-    const char32_t point = NextCodePoint(name, at);
-    if (point >= 0xC0 && point <= 0xFF) {
-      key += kLatin1Letters[point - 0xC0];
-    } else if (point < 0x80) {
-      key += static_cast<char>(point >= 'A' && point <= 'Z' ? point - 'A' + 'a' : point);
+// Latin and Greek, whose readers file a letter with a mark under the letter
+// without it. Other scripts keep their marks: in Russian "й" is a letter of
+// its own, in Hindi the vowel signs are marks.
+bool FiledWithoutMarks(char32_t point) {
+  return point < 0x400 || (point >= 0x1E00 && point <= 0x1FFF);
+}
+
+// Latin letters that Unicode does not decompose (after the case fold): a
+// reader files them under the letter they are drawn from.
+std::u32string_view UndecomposedLatin(char32_t point) {
+  switch (point) {
+    case U'ł':
+      return U"l";
+    case U'ø':
+      return U"o";
+    case U'đ':
+    case U'ð':
+      return U"d";
+    case U'ħ':
+      return U"h";
+    case U'ı':
+      return U"i";
+    case U'ŧ':
+      return U"t";
+    case U'æ':
+      return U"ae";
+    case U'œ':
+      return U"oe";
+    case U'þ':
+      return U"th";
+    default:
+      return {};
+  }
+}
+
+// Appends the code points utf8proc maps `point` to under `options`.
+void AppendMapped(char32_t point, utf8proc_option_t options, std::u32string& key) {
+  utf8proc_int32_t mapped[32];
+  int lastBoundClass = 0;
+  const utf8proc_ssize_t count = utf8proc_decompose_char(
+      static_cast<utf8proc_int32_t>(point), mapped, std::size(mapped), options, &lastBoundClass);
+  if (count < 0 || count > static_cast<utf8proc_ssize_t>(std::size(mapped))) {
+    key += point;
+    return;
+  }
+  for (utf8proc_ssize_t i = 0; i < count; ++i) {
+    const auto letter = static_cast<char32_t>(mapped[i]);
+    const std::u32string_view base = UndecomposedLatin(letter);
+    if (base.empty()) {
+      key += letter;
     } else {
-      key.append(name.substr(start, at - start));
+      key += base;
     }
   }
+}
+
+// What names are ordered by: case folded, and Latin and Greek letters
+// without their marks, so "Łódzkie" stands among the L's and "İzmir" among
+// the I's.
+//   "Łódzkie"  ->  U"lodzkie"     "Đà Nẵng"  ->  U"da nang"
+std::u32string SortKey(std::string_view name) {
+  constexpr auto kFiledWithoutMarks = static_cast<utf8proc_option_t>(
+      UTF8PROC_CASEFOLD | UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_STRIPMARK);
+  std::u32string key;
+  ForEachCodePoint(name, [&key](char32_t point) {
+    AppendMapped(point, FiledWithoutMarks(point) ? kFiledWithoutMarks : UTF8PROC_CASEFOLD, key);
+  });
   return key;
 }
 
+// Names are sorted as a reader expects: "Åland Islands" among the A's. Two
+// names of one key ("Lodz", "Łódź") go by their bytes.
 template <class Entry, class Name>
 void SortByName(std::vector<Entry>& entries, Name name) {
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    return SortKey(name(a)) < SortKey(name(b));
+    const std::u32string keyA = SortKey(name(a));
+    const std::u32string keyB = SortKey(name(b));
+    return keyA != keyB ? keyA < keyB : name(a) < name(b);
   });
 }
 
@@ -90,13 +147,13 @@ void SortByName(std::vector<Entry>& entries, Name name) {
 // such a country's names in Latin letters, and iso-codes' translation then
 // gives them as its searchers write them.
 bool HasNonLatinLetter(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const char32_t point = NextCodePoint(text, at);
+  bool found = false;
+  ForEachCodePoint(text, [&found](char32_t point) {
     const bool latinOrPunctuation = point < 0x370 || (point >= 0x1E00 && point <= 0x1EFF) ||
                                     (point >= 0x2000 && point <= 0x206F);
-    if (!latinOrPunctuation) return true;
-  }
-  return false;
+    found = found || !latinOrPunctuation;
+  });
+  return found;
 }
 
 struct CityRow {

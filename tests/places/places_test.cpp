@@ -195,6 +195,45 @@ TEST_F(PlacesTest, CountriesByTheirCommonName) {
                                       "RU Russian Federation", "KR South Korea"}));
 }
 
+TEST_F(PlacesTest, NamesSortWhereAReaderLooksForThem) {
+  struct Row {
+    std::string language;
+    std::vector<std::string> sorted;
+  };
+  const Row rows[] = {
+      // Marks set aside, and Ł, which Unicode does not decompose, under L.
+      {"Polish",
+       {"Dolnośląskie", "Kujawsko-pomorskie", "Łódzkie", "Małopolskie", "Mazowieckie", "Pomorskie",
+        "Śląskie", "Warmińsko-mazurskie"}},
+      {"Czech", {"České Budějovice", "Děčín", "Praha", "Řevnice", "Sokolov", "Ústí nad Labem"}},
+      // The dotted İ and the dotless ı both under I.
+      {"Turkish",
+       {"Bursa", "Çanakkale", "Iğdır", "İstanbul", "Kırıkkale", "Kırklareli", "Sakarya",
+        "Şanlıurfa", "Zonguldak"}},
+      // ß as ss.
+      {"German", {"Baden-Württemberg", "Bayern", "Gießen", "Gifhorn", "Offenburg", "Öhringen"}},
+      // Two marks on one letter, and Đ under D.
+      {"Vietnamese",
+       {"Bạc Liêu", "Bắc Ninh", "Cao Bằng", "Đà Nẵng", "Đắk Lắk", "Hà Nội", "Hải Phòng"}},
+      // Other scripts keep their marks: Й is a letter of its own after И.
+      {"Russian", {"Иркутская область", "Йошкар-Ола", "Калужская область"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    std::string json = R"({"3166-1": [)";
+    for (std::size_t i = row.sorted.size(); i-- > 0;) {
+      json += std::string(R"({"alpha_2": "Q)") + static_cast<char>('A' + i) + R"(", "name": ")" +
+              row.sorted[i] + (i == 0 ? R"("}]})" : R"("},)");
+    }
+    WriteFile(root_ / "share/iso-codes/json/iso_3166-1.json", json);
+    const Countries all = LoadCountries(sources_);
+    ASSERT_EQ(all.error, "");
+    std::vector<std::string> names;
+    for (const Country& country : all.countries) names.push_back(country.name);
+    EXPECT_EQ(names, row.sorted);
+  }
+}
+
 TEST(KeywordName, IsoSpellingsBecomeSearchTerms) {
   const std::pair<std::string, std::string> rows[] = {
       {"Bayern", "Bayern"},
