@@ -1,6 +1,7 @@
 #include "app/export_messages.h"
 
 #include "app/list_summary.h"
+#include "engine/text.h"
 
 namespace tamberlo {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/text.h"
+
 namespace tamberlo {
 
 namespace {
@@ -16,12 +18,6 @@ std::string Plural(std::uint64_t count, std::string_view one, std::string_view m
 }
 
 }  // namespace
-
-std::string GroupThousands(std::uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-  return digits;
-}
 
 std::string FormatSize(std::uint64_t bytes) {
   struct Unit {

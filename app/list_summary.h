@@ -9,10 +9,6 @@
 
 namespace tamberlo {
 
-// `count` with a comma between groups of three digits.
-//   0 -> "0", 10438425 -> "10,438,425"
-std::string GroupThousands(std::uint64_t count);
-
 // How many keywords a list holds: its lines, separated by CR LF.
 //   "" -> 0, "a\r\nb" -> 2
 std::uint64_t CountKeywords(std::string_view listText);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/report.h"
+#include "engine/text.h"
 #include "os/memory_budget.h"
 #include "os/output_file.h"
 #include "platforms/export.h"
@@ -28,20 +29,13 @@ void ReportDropped(const platforms::ExportResult& result, std::ostream& err) {
   }
 }
 
-// "20,000"
-std::string WithThousands(std::size_t number) {
-  std::string digits = std::to_string(number);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 void ReportChanges(const Options& options, const platforms::ExportResult& result,
                    std::ostream& err) {
   if (const std::size_t count = result.broadNegativesAsPhrase; count != 0) {
     err << kProgram << ": " << count << (count == 1 ? " broad negative" : " broad negatives")
         << " written as phrase\n";
   }
-  const std::string limit = WithThousands(options.exportOptions.limits.keywordsPerAdGroup);
+  const std::string limit = GroupThousands(options.exportOptions.limits.keywordsPerAdGroup);
   if (result.adGroupsSplit == 1) {
     err << kProgram << ": ad group " << Quoted(result.splitAdGroup) << " split into "
         << result.adGroupsFromSplits << " at " << limit << " keywords\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -36,5 +37,14 @@ constexpr std::string_view TrimRight(std::string_view text) {
 }
 
 constexpr std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+// `count` with a comma between groups of three digits, as both programs
+// write counts for a reader.
+//   0 -> "0", 10438425 -> "10,438,425"
+inline std::string GroupThousands(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
 
 }  // namespace tamberlo

@@ -17,6 +17,7 @@
 #include "app/messages.h"
 #include "app/place_lists.h"
 #include "engine/messages.h"
+#include "engine/text.h"
 #include "framework/clipboard.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
