@@ -337,6 +337,12 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
         MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
+  if (result.finalUrlProblem) {
+    AfxMessageBox(
+        FinalUrlNotAcceptedMessage(*result.finalUrlProblem, *platforms::PlatformOf(options.format)),
+        MB_ICONHAND);
+    return SaveOutcome::NotWritten;
+  }
   std::vector<os::OutputFile*> inOrder;
   for (std::size_t file = 0; file < files.files().size(); ++file) {
     os::OutputFile& output = *files.files()[file];

@@ -18,6 +18,13 @@ std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
   return message;
 }
 
+std::string FinalUrlNotAcceptedMessage(const platforms::FinalUrlProblem& problem,
+                                       platforms::Platform platform) {
+  std::string message = platforms::FinalUrlProblemText(problem, platform);
+  message[0] = static_cast<char>(message[0] - 'a' + 'A');
+  return message;
+}
+
 std::string AdGroupTemplateMessage(const platforms::PlaceholderProblem& problem) {
   const std::string placeholder(problem.placeholder);
   const std::string what = placeholder == platforms::kKeywordPlaceholder ? "keyword"

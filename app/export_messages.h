@@ -39,6 +39,12 @@ std::string UnableToWriteMessage(std::string_view path, std::string_view reason)
 std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
                                    platforms::Platform platform);
 
+// With the stop icon: a filled final URL over the platform's limit.
+//   "Final URL 'https://example.com/...' of ad group 'Boston' is longer than
+//    the 2,047 bytes Google Ads accepts"
+std::string FinalUrlNotAcceptedMessage(const platforms::FinalUrlProblem& problem,
+                                       platforms::Platform platform);
+
 // With the information icon, once the files are written: how many keywords
 // they hold, per reason how many were removed, and what was changed to fit
 // the platform: the ad groups split at `keywordsPerAdGroup` are named by

@@ -20,8 +20,8 @@ namespace tamberlo::cli {
 //   "tamberlo-cli: 3 broad negatives written as phrase"
 //   "tamberlo-cli: ad group 'Boston' split into 2 at 20,000 keywords"
 // False, with a usage error reported and `list` left alone, when a name the
-// split would make is one the platform refuses. `fileStarts` gets where each
-// file after the first begins in `list`, for a bulk file over its limits.
+// split would make, or a filled final URL, is one the platform refuses. `fileStarts` gets where
+// each file after the first begins in `list`, for a bulk file over its limits.
 bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::string& rejected,
                        std::vector<std::size_t>& fileStarts, std::ostream& err);
 

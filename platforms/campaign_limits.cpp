@@ -41,7 +41,37 @@ std::string Shown(std::string_view name) {
   return shown;
 }
 
+// "2,048"
+std::string WithThousands(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// As much of a URL as a message needs to say which one it is.
+constexpr std::size_t kUrlShown = 60;
+
 }  // namespace
+
+std::optional<FinalUrlProblem> CheckFinalUrl(std::string_view url, std::string_view adGroup,
+                                             Platform platform) {
+  const bool bytes = platform == Platform::GoogleAds;
+  const std::size_t limit = bytes ? kGoogleFinalUrlBytes : kMicrosoftFinalUrlCharacters;
+  // A URL this short fits whichever way it is counted.
+  if (url.size() <= limit) return std::nullopt;
+  if ((bytes ? url.size() : CountCharacters(url)) <= limit) return std::nullopt;
+  return FinalUrlProblem{
+      .adGroup = std::string(adGroup), .url = std::string(url), .limit = limit, .bytes = bytes};
+}
+
+std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platform) {
+  std::string url = problem.url.substr(0, kUrlShown);
+  if (url.size() < problem.url.size()) url += "...";
+  return "final URL '" + Shown(url) + "' of ad group '" + Shown(problem.adGroup) +
+         "' is longer than the " + WithThousands(problem.limit) +
+         (problem.bytes ? " bytes " : " characters ") + std::string(RulesOf(platform).name) +
+         " accepts";
+}
 
 std::optional<NameProblem> CheckName(NameKind kind, std::string_view name, Platform platform) {
   const PlatformRules& rules = RulesOf(platform);

@@ -32,6 +32,35 @@ inline constexpr std::size_t kBulkFileBytes = 100'000'000;
 // a tab or line break in a name is never what the user meant, so any C0 or C1
 // control character is refused.
 
+// A keyword's final URL, its scheme counted:
+// - Google Ads API, "System Limits" (best-practices/system-limits), Criterion:
+//   "Final URL length" 2,047 bytes, "The protocol prefix (such as "http://")
+//   is counted towards this limit."
+// - Microsoft Advertising, "Keyword Record - Bulk" (bulk-service/keyword),
+//   Final Url: "The length of the URL is limited to 2,048 characters. The HTTP
+//   or HTTPS protocol string does count towards the 2,048 character limit."
+inline constexpr std::size_t kGoogleFinalUrlBytes = 2'047;
+inline constexpr std::size_t kMicrosoftFinalUrlCharacters = 2'048;
+
+// A filled final URL over the platform's limit, and the ad group of the
+// keyword it was made for.
+struct FinalUrlProblem {
+  std::string adGroup;
+  std::string url;
+  std::size_t limit = 0;
+  bool bytes = false;  // the limit counts bytes, else characters
+};
+
+// The problem with `url` as a final URL on `platform`, if any.
+//   (2,049 characters, "Boston", MicrosoftAdvertising)  ->  {"Boston", url, 2048}
+std::optional<FinalUrlProblem> CheckFinalUrl(std::string_view url, std::string_view adGroup,
+                                             Platform platform);
+
+// For a message; a long URL is cut short.
+//   ->  "final URL 'https://example.com/aaaa...' of ad group 'Boston' is longer
+//        than the 2,048 characters Microsoft Advertising accepts"
+std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platform);
+
 enum class NameKind { Campaign, AdGroup };
 
 // A campaign or ad group name the platform would refuse.

@@ -6,6 +6,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "platforms/duplicate_filter.h"
 #include "platforms/writers.h"
@@ -214,7 +215,7 @@ class Exporter {
       Decide(pending_[pendingStart_]);
       pendingStart_ = (pendingStart_ + 1) % kLookahead;
     }
-    if (sink_ != nullptr) Flush();
+    if (sink_ != nullptr && !result_.finalUrlProblem) Flush();
     result_.sinkFailed = sinkFailed_;
     for (std::size_t group = 0; group < adGroups_.size(); ++group) {
       const AdGroupPart& adGroup = adGroups_[group];
@@ -303,7 +304,7 @@ class Exporter {
   }
 
   void Decide(Pending pending) {
-    if (sinkFailed_) return;
+    if (sinkFailed_ || result_.finalUrlProblem) return;
     DecideLine(pending);
     if (sink_ != nullptr && out_.size() >= kChunk) Flush();
   }
@@ -372,16 +373,31 @@ class Exporter {
         AppendListLine(out_, line.keyword, line.negative);
         break;
       case ExportFormat::GoogleAdsEditor:
+      case ExportFormat::MicrosoftAdvertising: {
         if (!line.negative) CountPositiveKeyword(group);
-        AppendGoogleAdsEditorRow(out_, adGroup.nameFields, line.keyword, line.negative,
-                                 options_.status, ExtrasOf(line, index), end_);
+        const RowExtras extras = ExtrasOf(line, index);
+        if (FinalUrlRefused(extras.finalUrl, group)) return;
+        if (options_.format == ExportFormat::GoogleAdsEditor) {
+          AppendGoogleAdsEditorRow(out_, adGroup.nameFields, line.keyword, line.negative,
+                                   options_.status, extras, end_);
+        } else {
+          WriteMicrosoftKeyword(line, adGroup, extras);
+        }
         break;
-      case ExportFormat::MicrosoftAdvertising:
-        if (!line.negative) CountPositiveKeyword(group);
-        WriteMicrosoftKeyword(line, adGroup, ExtrasOf(line, index));
-        break;
+      }
     }
     ++result_.written;
+  }
+
+  // A final URL the platform would refuse stops the export: the file could
+  // only be imported without it.
+  bool FinalUrlRefused(std::string_view url, std::size_t group) {
+    if (url.empty()) return false;
+    auto problem = CheckFinalUrl(url, {}, *PlatformOf(options_.format));
+    if (!problem) return false;
+    problem->adGroup = PartName(plan_.Name(group), adGroups_[group].part);
+    result_.finalUrlProblem = std::move(problem);
+    return true;
   }
 
   // A keyword past the limit starts the ad group's next part.

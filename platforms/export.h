@@ -99,6 +99,9 @@ struct ExportResult {
   std::vector<std::size_t> fileStarts;
   // A name the platform would refuse; nothing is written then.
   std::optional<NameProblem> nameProblem;
+  // The first filled final URL over the platform's limit: the export stopped
+  // there, and what it wrote must not be used.
+  std::optional<FinalUrlProblem> finalUrlProblem;
   // Into a sink: how many files it was given, and whether one of its writes
   // failed (the export stopped there; the sink knows why).
   std::size_t files = 1;

@@ -390,6 +390,39 @@ TEST(CliPlatforms, CampaignNegativesAreChecked) {
             "cheap, hotel\tBroad\tcharacter not accepted\n");
 }
 
+// A filled final URL the platform would refuse is a usage error and nothing is
+// written, into a file or to standard output.
+TEST(CliPlatforms, FinalUrlOverThePlatformsLimitIsAUsageError) {
+  struct UrlCase {
+    const char* format;
+    bool toFile;
+    std::string err;
+  };
+  const std::string url = "https://example.com/hotel%20" + std::string(32, 'a') + "...";
+  const UrlCase cases[] = {
+      {"microsoft-ads", true,
+       "tamberlo-cli: final URL '" + url +
+           "' of ad group 'G' is longer than the 2,048 characters Microsoft Advertising accepts\n"},
+      {"google-ads-editor", false,
+       "tamberlo-cli: final URL '" + url +
+           "' of ad group 'G' is longer than the 2,047 bytes Google Ads accepts\n"},
+  };
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    TempDir dir;
+    dir.Write("k.txt", "hotel\nhotel " + std::string(2'030, 'a') + "\n");
+    std::vector<std::string> args = {
+        "--keywords", "{dir}/k.txt", "--format", c.format,      "--campaign",
+        "C",          "--ad-group",  "G",        "--final-url", "https://example.com/{keyword}"};
+    if (c.toFile) args.insert(args.end(), {"--output", "{dir}/out.csv"});
+    const CliResult result = RunCli(args, dir.path());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err + "Try 'tamberlo-cli --help' for more information.\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
+  }
+}
+
 // What --negative writes, read back for an editor file, is negatives of the
 // same match types: "-free" was once exported as the positive keyword "-free".
 TEST(CliPlatforms, NegativeListReadsBackAsNegatives) {

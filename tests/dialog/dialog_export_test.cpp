@@ -391,6 +391,32 @@ class DialogExportTest : public QObject {
                                                "\n\nRemoved 1 keyword: character not accepted");
   }
 
+  // A final URL over the platform's limit, once filled, writes nothing and
+  // keeps the dialog open.
+  void finalUrlOverTheLimitWritesNothing() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    const QString path = m_files.filePath(QStringLiteral("long.csv"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    const std::string url = "https://example.com/" + std::string(2'030, 'a');
+    RunExport([&url](QDialog* dialog) {
+      ChooseFormat(dialog, 2);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Type(dialog, "adGroupEdit", QStringLiteral("G"));
+      auto* finalUrl = dialog->findChild<QLineEdit*>(QStringLiteral("finalUrlEdit"));
+      QVERIFY(finalUrl != nullptr);
+      finalUrl->setText(QString::fromStdString(url));
+      Click(dialog, "saveButton");
+      QVERIFY(dialog->isVisible());
+    });
+    QCOMPARE(h.Boxes().Shown().at(0).text,
+             "Final URL '" + url.substr(0, 60) +
+                 "...' of ad group 'G' is longer than the 2,048 characters Microsoft "
+                 "Advertising accepts");
+    QVERIFY(!QFile::exists(path));
+  }
+
   void campaignFieldsThatCannotBeUsedKeepTheDialogOpen() {
     DialogHarness& h = *m_harness;
     h.PasteIntoEditor(QStringLiteral("a"));

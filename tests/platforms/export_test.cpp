@@ -447,6 +447,47 @@ TEST(BulkFileLimitTest, OverTheLimitsWrittenAsSeveralCompleteFiles) {
   }
 }
 
+// Google Ads counts a final URL's bytes, Microsoft Advertising its characters;
+// the first one over stops the export, naming the URL's ad group.
+TEST(FinalUrlLimitTest, OverThePlatformsLimitStopsTheExport) {
+  struct UrlCase {
+    std::string_view name;
+    ExportFormat format;
+    std::size_t length;
+    std::size_t refusedAt = 0;  // the limit named, 0 for none
+  };
+  const UrlCase cases[] = {
+      {"Google Ads at its limit", ExportFormat::GoogleAdsEditor, 2'047},
+      {"Google Ads over it", ExportFormat::GoogleAdsEditor, 2'048, 2'047},
+      {"Microsoft Advertising at its limit", ExportFormat::MicrosoftAdvertising, 2'048},
+      {"Microsoft Advertising over it", ExportFormat::MicrosoftAdvertising, 2'049, 2'048},
+  };
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options = Named(c.format);
+    options.finalUrl = "https://example.com/" + std::string(c.length - 20, 'a');
+    ExportResult result;
+    const std::string out = Export("-n\r\na\r\nb", options, &result);
+    if (c.refusedAt == 0) {
+      EXPECT_FALSE(result.finalUrlProblem);
+      EXPECT_NE(out.find(options.finalUrl + "\r\n"), std::string::npos);
+      EXPECT_EQ(result.written, 3u);
+      continue;
+    }
+    ASSERT_TRUE(result.finalUrlProblem);
+    EXPECT_EQ(result.finalUrlProblem->adGroup, "G");
+    EXPECT_EQ(result.finalUrlProblem->limit, c.refusedAt);
+    EXPECT_EQ(result.finalUrlProblem->url, options.finalUrl);
+    EXPECT_EQ(result.written, 1u);  // the negative, which has no URL
+  }
+  EXPECT_EQ(FinalUrlProblemText(
+                {"Hotels Boston", "https://example.com/" + std::string(2'100, 'a'), 2'048, false},
+                Platform::MicrosoftAdvertising),
+            "final URL 'https://example.com/" + std::string(40, 'a') +
+                "...' of ad group 'Hotels Boston' is longer than the 2,048 characters Microsoft "
+                "Advertising accepts");
+}
+
 // Keeps what a sink is given, file by file, and how it was cut.
 class RecordingSink final : public ExportSink {
  public:
