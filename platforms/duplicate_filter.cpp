@@ -87,9 +87,15 @@ DuplicateFilter::DuplicateFilter(std::string_view list, std::size_t expectedLine
       allNegative_(allNegative),
       slots_(TableSizeFor(expectedLines)) {}
 
+// The keyword as the export writes it: Microsoft Advertising's broad
+// negatives go out as phrase, so they are repeats of phrase negatives there.
 ListLine DuplicateFilter::Parsed(std::string_view line) const {
   ListLine parsed = ParseListLine(line);
   parsed.negative = parsed.negative || allNegative_;
+  if (parsed.negative && parsed.keyword.matchType == MatchType::Broad &&
+      platform_ == Platform::MicrosoftAdvertising) {
+    parsed.keyword.matchType = MatchType::Phrase;
+  }
   return parsed;
 }
 

@@ -21,6 +21,8 @@ namespace tamberlo::platforms {
 //   "[hotel]", "\"hotel\""         ->  different
 //   "hotel", "-hotel"              ->  different
 //   "ĆWIEK", "ćwiek"               ->  the same
+//   "-hotel", "-\"hotel\"", Microsoft Advertising  ->  the same (both are
+//       written as phrase negatives there)
 //
 // It remembers a keyword by where its line starts in the list, in a table of
 // 8-byte slots at most two thirds full (8 to 16 bytes a line), so the list

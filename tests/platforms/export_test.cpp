@@ -223,6 +223,49 @@ TEST(NegativesTest, LeadingMinusIsANegativeOfThatMatchType) {
   for (const FormatCase& c : cases) ExpectExports(c);
 }
 
+// Repeats are found in what is written: for Microsoft Advertising a broad
+// negative is a phrase negative, so it repeats a phrase negative of its text.
+TEST(NegativesTest, RepeatsAreFoundAsTheNegativesAreWritten) {
+  ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
+  microsoft.removeDuplicates = true;
+  ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
+  google.removeDuplicates = true;
+  const struct {
+    std::string_view name;
+    ExportOptions options;
+    std::string out;
+    std::size_t duplicates;
+    std::size_t broadAsPhrase;
+  } cases[] = {
+      {"Microsoft Advertising", microsoft,
+       std::string(kMicrosoftHeader) + "Ad Group,Paused,,,C,G,,,,,,\r\n" +
+           "Ad Group Negative Keyword,Active,,,C,G,,,free,Phrase,,\r\n",
+       1, 0},
+      {"a list checked for Microsoft Advertising",
+       {.check = Platform::MicrosoftAdvertising, .removeDuplicates = true},
+       "-\"free\"",
+       1,
+       0},
+      {"Google Ads takes broad negatives", google,
+       std::string(kGoogleHeader) + "C,G,free,Negative Phrase,\r\nC,G,Free,Negative Broad,\r\n", 0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportResult result;
+    EXPECT_EQ(Export("-\"free\"\r\n-Free", c.options, &result), c.out);
+    EXPECT_EQ(result.DroppedCount(DropReason::Duplicate), c.duplicates);
+    EXPECT_EQ(result.broadNegativesAsPhrase, c.broadAsPhrase);
+  }
+  // Broad first: it is written as phrase and counted, the phrase one repeats it.
+  ExportResult result;
+  EXPECT_EQ(Export("-free\r\n-\"free\"",
+                   {.check = Platform::MicrosoftAdvertising, .removeDuplicates = true}, &result),
+            "-\"free\"");
+  EXPECT_EQ(result.broadNegativesAsPhrase, 1u);
+  EXPECT_EQ(result.DroppedCount(DropReason::Duplicate), 1u);
+}
+
 TEST(EmptyKeywordsTest, NeverWrittenWhateverTheOptions) {
   constexpr std::string_view kList = "[]\r\n\"\"\r\n\" \"\r\n\r\na";
   const FormatCase cases[] = {
