@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/text.h"
 #include "platforms/keyword_rules.h"
 
 namespace tamberlo::platforms {
@@ -41,13 +42,6 @@ std::string Shown(std::string_view name) {
   return shown;
 }
 
-// "2,048"
-std::string WithThousands(std::size_t number) {
-  std::string digits = std::to_string(number);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 // As much of a URL as a message needs to say which one it is.
 constexpr std::size_t kUrlShown = 60;
 
@@ -68,7 +62,7 @@ std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platfor
   std::string url = problem.url.substr(0, kUrlShown);
   if (url.size() < problem.url.size()) url += "...";
   return "final URL '" + Shown(url) + "' of ad group '" + Shown(problem.adGroup) +
-         "' is longer than the " + WithThousands(problem.limit) +
+         "' is longer than the " + GroupThousands(problem.limit) +
          (problem.bytes ? " bytes " : " characters ") + std::string(RulesOf(platform).name) +
          " accepts";
 }
