@@ -8,12 +8,10 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
-#include "framework/testing/profile_directory.h"
 #include "tests/dialog/dialog_harness.h"
 
 using tamberlo::testing::DialogHarness;
@@ -51,22 +49,10 @@ QString AccessibleName(QWidget* widget) {
 
 }  // namespace
 
-class DialogAccessibilityTest : public QObject {
+class DialogAccessibilityTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    QVERIFY(m_profile.isValid());
-    tamberlo::framework::testing::UseProfileDirectory(m_profile.path().toStdString());
-    m_harness = std::make_unique<DialogHarness>();
-  }
-
-  void cleanup() {
-    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
-    m_harness.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-  }
-
   // The hidden clipboard edit, if the dialog still has one, is left out.
   void mainDialogControlsInTabOrder() {
     const QStringList expected = {
@@ -186,9 +172,6 @@ class DialogAccessibilityTest : public QObject {
     m_harness->Click(button);
     return rows;
   }
-
-  QTemporaryDir m_profile;
-  std::unique_ptr<DialogHarness> m_harness;
 };
 
 QTEST_MAIN(DialogAccessibilityTest)

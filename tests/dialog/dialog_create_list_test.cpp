@@ -40,20 +40,16 @@ QString Lines(const char* stem, int count) {
 
 }  // namespace
 
-class DialogCreateListTest : public QObject {
+class DialogCreateListTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
- private slots:
-  void init() { m_harness = std::make_unique<DialogHarness>(); }
-
-  void cleanup() {
+  QStringList EndTest() override {
     tamberlo::framework::SetClipboardRefusesForTesting(false);
     tamberlo::framework::SetClipboardRunsOutOfMemoryForTesting(false);
-    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
-    m_harness.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    return {};
   }
 
+ private slots:
   void switchingTabsKeepsEachTextExactly_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<std::string>("kept");
@@ -449,9 +445,6 @@ class DialogCreateListTest : public QObject {
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string("caf\xC3\xA9\r\nna\xC3\xAFve"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("caf\u00E9\r\nna\u00EFve"));
   }
-
- private:
-  std::unique_ptr<DialogHarness> m_harness;
 };
 
 QTEST_MAIN(DialogCreateListTest)

@@ -27,7 +27,6 @@
 #include "app/export_messages.h"
 #include "engine/messages.h"
 #include "framework/testing/file_dialog_script.h"
-#include "framework/testing/profile_directory.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
 
@@ -37,14 +36,6 @@ using tamberlo::framework::testing::FileDialogPrompt;
 using tamberlo::framework::testing::FileDialogScript;
 using tamberlo::testing::DialogHarness;
 using tamberlo::testing::kClipboardBefore;
-
-namespace QTest {
-// Failures show both texts.
-template <>
-inline char* toString(const std::string& text) {
-  return QTest::toString(QString::fromStdString(text));
-}
-}  // namespace QTest
 
 namespace {
 
@@ -62,31 +53,24 @@ QDialog* OpenExportDialog() {
 
 }  // namespace
 
-class DialogExportTest : public QObject {
+class DialogExportTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
- private slots:
-  void init() {
+  void BeginTest() override {
     QVERIFY(m_files.isValid());
-    // Each test starts with nothing remembered.
-    const QString profile = m_files.filePath(QStringLiteral("profile-%1").arg(++m_run));
-    tamberlo::framework::testing::UseProfileDirectory(profile.toStdString());
-    m_harness = std::make_unique<DialogHarness>();
     m_fileDialogs = std::make_unique<FileDialogScript>();
   }
 
-  void cleanup() {
+  QStringList EndTest() override {
     QStringList problems;
     for (const std::string& problem : m_fileDialogs->Problems()) {
       problems << QString::fromStdString(problem);
     }
     m_fileDialogs.reset();
-    const QString boxes = tamberlo::testing::ProblemsText(m_harness->Boxes());
-    if (!boxes.isEmpty()) problems << boxes;
-    m_harness.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    return problems;
   }
 
+ private slots:
   void fieldsFollowTheFormat() {
     RunExport([](QDialog* dialog) {
       auto* format = dialog->findChild<QComboBox*>(QStringLiteral("formatCombo"));
@@ -516,8 +500,6 @@ class DialogExportTest : public QObject {
   }
 
   QTemporaryDir m_files;
-  int m_run = 0;
-  std::unique_ptr<DialogHarness> m_harness;
   std::unique_ptr<FileDialogScript> m_fileDialogs;
 };
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "framework/testing/profile_directory.h"
+
 namespace tamberlo::testing {
 
 DialogHarness::DialogHarness() : m_dialog(std::make_unique<CListBuilderDlg>()) {
@@ -57,6 +59,22 @@ QString ProblemsText(const MessageBoxScript& boxes) {
   QStringList lines;
   for (const std::string& problem : boxes.Problems()) lines << QString::fromStdString(problem);
   return lines.join(QLatin1Char('\n'));
+}
+
+void DialogTest::init() {
+  QVERIFY(m_profiles.isValid());
+  framework::testing::UseProfileDirectory(
+      m_profiles.filePath(QStringLiteral("profile-%1").arg(++m_run)).toStdString());
+  m_harness = std::make_unique<DialogHarness>();
+  BeginTest();
+}
+
+void DialogTest::cleanup() {
+  QStringList problems = EndTest();
+  const QString boxes = m_harness != nullptr ? ProblemsText(m_harness->Boxes()) : QString();
+  if (!boxes.isEmpty()) problems << boxes;
+  m_harness.reset();
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 }  // namespace tamberlo::testing

@@ -3,8 +3,12 @@
 // One running Tamberlo dialog for a test, with scripted message boxes and the
 // clipboard set to a known text. Widgets are found by object name.
 
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -53,7 +57,40 @@ class DialogHarness {
 // Problems of the harness's message boxes, joined for a failure message.
 QString ProblemsText(const MessageBoxScript& boxes);
 
+// What every dialog test class shares: each test function starts with
+// nothing remembered (a profile folder of its own) and a new dialog in
+// m_harness, and fails afterwards if a scripted message box was not used as
+// scripted.
+class DialogTest : public QObject {
+  Q_OBJECT
+
+ protected:
+  // A test class's own setup, once the dialog is made.
+  virtual void BeginTest() {}
+  // A test class's own teardown, before the dialog closes: the problems of
+  // its own scripts, for the failure message.
+  virtual QStringList EndTest() { return {}; }
+
+  std::unique_ptr<DialogHarness> m_harness;
+
+ private slots:
+  void init();
+  void cleanup();
+
+ private:
+  QTemporaryDir m_profiles;
+  int m_run = 0;
+};
+
 }  // namespace tamberlo::testing
+
+namespace QTest {
+// Failures show both texts.
+template <>
+inline char* toString(const std::string& text) {
+  return QTest::toString(QString::fromStdString(text));
+}
+}  // namespace QTest
 
 // Declares `var` as the widget named `name`, failing the test with the name
 // when there is none.

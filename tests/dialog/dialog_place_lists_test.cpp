@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "app/place_lists.h"
-#include "framework/testing/profile_directory.h"
 #include "framework/types.h"
 #include "resources/places_dialog.h"
 #include "tests/dialog/dialog_harness.h"
@@ -52,24 +50,10 @@ bool IsoCodesInstalled() {
 
 }  // namespace
 
-class DialogPlaceListsTest : public QObject {
+class DialogPlaceListsTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    QVERIFY(m_profiles.isValid());
-    // Each test starts with nothing remembered.
-    tamberlo::framework::testing::UseProfileDirectory(
-        m_profiles.filePath(QStringLiteral("profile-%1").arg(++m_run)).toStdString());
-    m_harness = std::make_unique<DialogHarness>();
-  }
-
-  void cleanup() {
-    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
-    m_harness.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-  }
-
   void placeListsHoldTheirNamesExactly() {
     struct Row {
       std::string_view list;
@@ -239,10 +223,6 @@ class DialogPlaceListsTest : public QObject {
     QVERIFY2(ran, "the Places dialog did not open");
     QCOMPARE(OpenPlacesDialog(), nullptr);
   }
-
-  QTemporaryDir m_profiles;
-  int m_run = 0;
-  std::unique_ptr<DialogHarness> m_harness;
 };
 
 QTEST_MAIN(DialogPlaceListsTest)

@@ -41,18 +41,10 @@ enum class Fit {
 
 }  // namespace
 
-class DialogStartTest : public QObject {
+class DialogStartTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
  private slots:
-  void init() { m_harness = std::make_unique<DialogHarness>(); }
-
-  void cleanup() {
-    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
-    m_harness.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-  }
-
   void opensInItsInitialState() {
     DialogHarness& h = *m_harness;
     QWidget* window = h.Window();
@@ -413,9 +405,6 @@ class DialogStartTest : public QObject {
     QVERIFY(h.Boxes().Shown().empty());
     QCOMPARE(h.EditorText(), std::string());
   }
-
- private:
-  std::unique_ptr<DialogHarness> m_harness;
 };
 
 QTEST_MAIN(DialogStartTest)

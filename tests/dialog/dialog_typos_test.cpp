@@ -3,12 +3,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
 
-#include "framework/testing/profile_directory.h"
 #include "framework/types.h"
 #include "tests/dialog/dialog_harness.h"
 
@@ -16,31 +14,10 @@ using tamberlo::framework::IDOK;
 using tamberlo::framework::MessageBoxKind;
 using tamberlo::testing::DialogHarness;
 
-namespace QTest {
-// Failures show both texts.
-template <>
-inline char* toString(const std::string& text) {
-  return QTest::toString(QString::fromStdString(text));
-}
-}  // namespace QTest
-
-class DialogTyposTest : public QObject {
+class DialogTyposTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
  private slots:
-  void init() {
-    QVERIFY(m_profiles.isValid());
-    tamberlo::framework::testing::UseProfileDirectory(
-        m_profiles.filePath(QStringLiteral("profile-%1").arg(++m_run)).toStdString());
-    m_harness = std::make_unique<DialogHarness>();
-  }
-
-  void cleanup() {
-    const QString problems = tamberlo::testing::ProblemsText(m_harness->Boxes());
-    m_harness.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-  }
-
   void newKindsStartClearAndTheKeyboardOnUsQwerty() {
     for (const char* name : {"missingSpaceCheck", "insertedKeyCheck", "wrongVowelCheck"}) {
       auto* box = m_harness->Find<QCheckBox>(name);
@@ -84,10 +61,6 @@ class DialogTyposTest : public QObject {
     m_harness->Boxes().Expect(MessageBoxKind::Information, IDOK);
     m_harness->Click("createListButton");
   }
-
-  QTemporaryDir m_profiles;
-  int m_run = 0;
-  std::unique_ptr<DialogHarness> m_harness;
 };
 
 QTEST_MAIN(DialogTyposTest)
