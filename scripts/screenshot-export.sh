@@ -20,20 +20,8 @@ type_text $'hotel\ncheap hotels'
 press "$FOCUS_EXPORT"
 wait_window '^Export$' "the Export dialog"
 EXPORT_WID=$WINDOW_WID
-key Down Tab
-type_text "Hotels USA"
-key Tab
-type_text "Hotels {word}"
-# The two removals ticked, As negative left, then One per word.
-key Tab space Tab space Tab Tab Down Down Tab
-type_text "exact=1.20,phrase=0.80"
-key Tab
-type_text "https://example.com/hotels/{word}"
-key Tab
-type_text "jobs"
-key Return
-type_text "free"
-# Paused stays ticked; past Labels to Save.
+fill_geo_campaign_export
+# Past Labels to Save.
 key Tab Tab Tab
 xdotool mousemove 0 0
 wait_settled "$EXPORT_WID" "the Export dialog"

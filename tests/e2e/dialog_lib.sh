@@ -149,6 +149,31 @@ answer() {
   wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
 }
 
+# fill_geo_campaign_export: with the focus on the format, as the Export
+# dialog opens, sets the README's geo campaign: Google Ads Editor, campaign
+# "Hotels USA", ad groups "Hotels {word}", both removals ticked and As
+# negative left, One per word, the bids, the final URL and the negatives
+# "jobs" and "free"; Paused stays ticked. The focus stays in the negatives.
+fill_geo_campaign_export() {
+  key Down Tab
+  type_text "Hotels USA"
+  key Tab
+  type_text "Hotels {word}"
+  key Tab space Tab space Tab Tab Down Down Tab
+  type_text "exact=1.20,phrase=0.80"
+  key Tab
+  type_text "https://example.com/hotels/{word}"
+  key Tab
+  type_text $'jobs\nfree'
+}
+
+# remember_export_folder DIR: makes DIR and remembers it as the folder of the
+# last export, so the save dialog opens there.
+remember_export_folder() {
+  mkdir -p "$1" "$XDG_CONFIG_HOME/tamberlo"
+  printf '[Export]\nFolder=%s\n' "$1" >"$XDG_CONFIG_HOME/tamberlo/tamberlo.ini"
+}
+
 # expected_list FILE CLI-ARGS...: what tamberlo-cli makes of the same input.
 expected_list() {
   local out=$1

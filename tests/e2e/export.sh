@@ -19,9 +19,7 @@ echo "a Google Ads Editor file, checked and without duplicates"
 keywords=$'Hotel\nhotel\ncheap, hotel\nbeach resort'
 printf '%s' "$keywords" >"$E2E_TMP/keywords"
 target="$E2E_TMP/out/keywords.csv"
-mkdir -p "$(dirname "$target")" "$XDG_CONFIG_HOME/tamberlo"
-# As if the last export had gone to that folder.
-printf '[Export]\nFolder=%s\n' "$(dirname "$target")" >"$XDG_CONFIG_HOME/tamberlo/tamberlo.ini"
+remember_export_folder "$(dirname "$target")"
 
 start_tamberlo
 replace_editor_text "$keywords"

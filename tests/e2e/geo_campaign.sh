@@ -81,8 +81,7 @@ note "ok ($(wc -l <"$E2E_TMP/cli-google.csv") and $(wc -l <"$E2E_TMP/cli-microso
 
 echo "the Export dialog: the same campaign through its fields"
 target="$E2E_TMP/out/keywords.csv"
-mkdir -p "$(dirname "$target")" "$XDG_CONFIG_HOME/tamberlo"
-printf '[Export]\nFolder=%s\n' "$(dirname "$target")" >"$XDG_CONFIG_HOME/tamberlo/tamberlo.ini"
+remember_export_folder "$(dirname "$target")"
 start_tamberlo
 replace_editor_text "$seeds"
 press "$FOCUS_USA_CITIES"
@@ -92,20 +91,8 @@ press "$FOCUS_QUOTED"
 press "$FOCUS_BRACKETED"
 press "$FOCUS_EXPORT"
 wait_window '^Export$' "the Export dialog"
-# From the format: Google Ads Editor, the names, both removals, One per word,
-# the bids, the URL and the negatives; Paused stays ticked; Return saves.
-key Down Tab
-type_text "Hotels USA"
-key Tab
-type_text "Hotels {word}"
-key Tab space Tab space Tab Tab Down Down Tab
-type_text "exact=1.20,phrase=0.80"
-key Tab
-type_text "https://example.com/hotels/{word}"
-key Tab
-type_text "jobs"
-key Return
-type_text "free"
+fill_geo_campaign_export
+# Past Labels; Return saves.
 key Tab Tab Return
 wait_window '^Save As$' "the save dialog"
 key Return
