@@ -22,6 +22,9 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
   # the dialog on a Wayland desktop with no X display
   qt6-wayland
+  # the clipboard helper on Wayland: libwayland-client, and wayland-scanner,
+  # which makes the data-control protocol's code at build time
+  libwayland-dev libwayland-bin
   # the dialog's font
   fonts-liberation2
   # the places of --places and Places...: JSON reading, and the countries and
@@ -35,8 +38,9 @@ test_packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   # the dialog under a GTK dark theme and under another Qt style
   qt6-gtk-platformtheme adwaita-qt6
-  # the dialog under a headless Wayland compositor
-  weston
+  # the dialog under a headless Wayland compositor, and the clipboard helper
+  # under one with data-control, read with wl-paste
+  weston sway wl-clipboard
   # the dialog as a screen reader sees it: AT-SPI on a private session bus
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   # data file checks

@@ -104,3 +104,51 @@ start_reader() {
 stop_reader() {
   kill "$1" 2>/dev/null || fail "$3: the reader ended early: $(cat "$2")"
 }
+
+# Starts sway on its headless backend with no X display and exports
+# WAYLAND_DISPLAY and XDG_RUNTIME_DIR for the clients under test. sway
+# refuses to run as root, so as root it runs as nobody, in a runtime folder
+# of its own; root's clients reach its socket all the same. Returns 1, with
+# the reason in E2E_SWAY_WHY, where it cannot run.
+# shellcheck disable=SC2034 # E2E_SWAY_WHY is for the scripts that source this
+start_sway() {
+  E2E_SWAY_WHY=""
+  if ! command -v sway >/dev/null; then
+    E2E_SWAY_WHY="sway is not installed (Debian package sway)"
+    return 1
+  fi
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! command -v setpriv >/dev/null; then
+      E2E_SWAY_WHY="running as root without setpriv, and sway refuses root"
+      return 1
+    fi
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod 711 "$E2E_TMP"
+  fi
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$XDG_RUNTIME_DIR"
+  unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM
+  # No configuration: no bar, no Xwayland to wait for, no key bindings.
+  "${as_user[@]}" env -u SWAYSOCK HOME="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless \
+    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config /dev/null \
+    >"$E2E_TMP/sway.log" 2>&1 &
+  E2E_SWAY_PID=$!
+  E2E_PIDS+=("$E2E_SWAY_PID")
+  if ! wait_until 30 wayland_socket_made || process_gone "$E2E_SWAY_PID"; then
+    E2E_SWAY_WHY="sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
+    return 1
+  fi
+  WAYLAND_DISPLAY=$(wayland_socket)
+  export WAYLAND_DISPLAY
+}
+# The compositor's socket in XDG_RUNTIME_DIR, once it has made one.
+wayland_socket() {
+  find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1
+}
+wayland_socket_made() { [ -n "$(wayland_socket)" ]; }
+
+# Wayland clipboard access from another process than the one under test.
+wl_clipboard_text() { timeout 60 wl-paste --no-newline "$@" 2>/dev/null; }
+wl_clipboard_types() { timeout 5 wl-paste --list-types 2>/dev/null; }
