@@ -130,9 +130,12 @@ start_sway() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   [ ${#as_user[@]} -eq 0 ] || chown nobody:nogroup "$XDG_RUNTIME_DIR"
   unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM
-  # No configuration: no bar, no Xwayland to wait for, no key bindings.
+  # No bar, no key bindings, and no Xwayland, which would take an X display
+  # number that another test's Xvfb may want.
+  printf 'xwayland disable\n' >"$XDG_RUNTIME_DIR/sway.conf"
+  chmod 644 "$XDG_RUNTIME_DIR/sway.conf"
   "${as_user[@]}" env -u SWAYSOCK HOME="$XDG_RUNTIME_DIR" WLR_BACKENDS=headless \
-    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config /dev/null \
+    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config "$XDG_RUNTIME_DIR/sway.conf" \
     >"$E2E_TMP/sway.log" 2>&1 &
   E2E_SWAY_PID=$!
   E2E_PIDS+=("$E2E_SWAY_PID")
