@@ -1,9 +1,20 @@
 #include "app/export_messages.h"
 
 #include "app/list_summary.h"
-#include "engine/text.h"
+#include "platforms/export_changes.h"
 
 namespace tamberlo {
+
+namespace {
+
+// A line of platforms' lower-case text as the start of a sentence.
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
 
 std::string UnableToWriteMessage(std::string_view path, std::string_view reason) {
   std::string message = "Unable to write file: ";
@@ -13,16 +24,12 @@ std::string UnableToWriteMessage(std::string_view path, std::string_view reason)
 
 std::string NameNotAcceptedMessage(const platforms::NameProblem& problem,
                                    platforms::Platform platform) {
-  std::string message = platforms::NameProblemText(problem, platform);
-  if (!message.empty()) message[0] = static_cast<char>(message[0] - 'a' + 'A');
-  return message;
+  return Capitalized(platforms::NameProblemText(problem, platform));
 }
 
 std::string FinalUrlNotAcceptedMessage(const platforms::FinalUrlProblem& problem,
                                        platforms::Platform platform) {
-  std::string message = platforms::FinalUrlProblemText(problem, platform);
-  message[0] = static_cast<char>(message[0] - 'a' + 'A');
-  return message;
+  return Capitalized(platforms::FinalUrlProblemText(problem, platform));
 }
 
 std::string AdGroupTemplateMessage(const platforms::PlaceholderProblem& problem) {
@@ -52,21 +59,9 @@ std::string ExportDoneMessage(const platforms::ExportResult& result, std::size_t
     message.append(platforms::DropReasonText(static_cast<platforms::DropReason>(reason)));
     separator = "\n";
   }
-  if (const std::size_t count = result.broadNegativesAsPhrase; count != 0) {
-    message.append(separator).append(std::to_string(count));
-    message.append(count == 1 ? " broad negative" : " broad negatives")
-        .append(" written as phrase");
+  for (const std::string& line : platforms::ExportChanges(result, keywordsPerAdGroup)) {
+    message.append(separator).append(Capitalized(line));
     separator = "\n";
-  }
-  if (result.adGroupsSplit != 0) {
-    message.append(separator);
-    if (result.adGroupsSplit == 1) {
-      message.append("Ad group '").append(result.splitAdGroup).append("'");
-    } else {
-      message.append(std::to_string(result.adGroupsSplit)).append(" ad groups");
-    }
-    message.append(" split into ").append(std::to_string(result.adGroupsFromSplits));
-    message.append(" at ").append(GroupThousands(keywordsPerAdGroup)).append(" keywords");
   }
   return message;
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/report.h"
-#include "engine/text.h"
 #include "os/memory_budget.h"
 #include "os/output_file.h"
 #include "platforms/export.h"
+#include "platforms/export_changes.h"
 #include "platforms/numbered_files_sink.h"
 
 namespace tamberlo::cli {
@@ -31,17 +31,9 @@ void ReportDropped(const platforms::ExportResult& result, std::ostream& err) {
 
 void ReportChanges(const Options& options, const platforms::ExportResult& result,
                    std::ostream& err) {
-  if (const std::size_t count = result.broadNegativesAsPhrase; count != 0) {
-    err << kProgram << ": " << count << (count == 1 ? " broad negative" : " broad negatives")
-        << " written as phrase\n";
-  }
-  const std::string limit = GroupThousands(options.exportOptions.limits.keywordsPerAdGroup);
-  if (result.adGroupsSplit == 1) {
-    err << kProgram << ": ad group " << Quoted(result.splitAdGroup) << " split into "
-        << result.adGroupsFromSplits << " at " << limit << " keywords\n";
-  } else if (result.adGroupsSplit > 1) {
-    err << kProgram << ": " << result.adGroupsSplit << " ad groups split into "
-        << result.adGroupsFromSplits << " at " << limit << " keywords\n";
+  for (const std::string& line :
+       platforms::ExportChanges(result, options.exportOptions.limits.keywordsPerAdGroup)) {
+    err << kProgram << ": " << line << '\n';
   }
 }
 
