@@ -1,9 +1,12 @@
 #include "platforms/ad_groups.h"
 
 #include <array>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/text.h"
 #include "platforms/keyword_line.h"
+#include "platforms/unicode_text.h"
 
 namespace tamberlo::platforms {
 namespace {
@@ -16,6 +19,16 @@ void ReplaceAll(std::string& text, std::string_view placeholder, std::string_vie
     // An empty value between two blanks leaves one.
     if (at > 0 && at < text.size() && text[at - 1] == ' ' && text[at] == ' ') text.erase(at, 1);
   }
+}
+
+// What a platform compares ad group names by: the name, or for Microsoft
+// Advertising its case fold (the code points' bytes; the name itself when it
+// is not UTF-8).
+std::string NameKey(const std::string& name, std::optional<Platform> platform) {
+  std::u32string folded;
+  if (platform != Platform::MicrosoftAdvertising || !FoldCaseNfc(name, folded)) return name;
+  return std::string(reinterpret_cast<const char*>(folded.data()),
+                     folded.size() * sizeof(char32_t));
 }
 
 }  // namespace
@@ -46,7 +59,7 @@ std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view 
 }
 
 AdGroupPlan::AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping,
-                         ListOrigins origins, std::size_t lines)
+                         ListOrigins origins, std::size_t lines, std::optional<Platform> platform)
     : grouping_(grouping), origins_(origins), words_(origins.affixWords.size() + 1) {
   if (!grouping.Any() || origins.lines == nullptr || origins.lines->size() != lines) {
     grouping_ = {};
@@ -55,16 +68,22 @@ AdGroupPlan::AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping
     return;
   }
   groupOfKey_.assign(std::max<std::size_t>(origins.seeds.size(), 1) * words_ * 3, 0);
+  std::unordered_map<std::string, std::uint32_t> groupOfName;  // group + 1
   for (std::size_t line = 0; line < lines; ++line) {
     const LineOrigin origin = (*origins.lines)[line];
     std::uint32_t& group = groupOfKey_[KeyOf(origin)];
     if (group == 0) {
       const std::string_view word =
           origin.word == kNoAffixWord ? std::string_view() : origins.affixWords[origin.word];
-      names_.push_back(FillAdGroupTemplate(nameTemplate, origins.seeds[origin.seed], word,
-                                           MatchTypeName(origin.match)));
-      lines_.push_back(0);
-      group = static_cast<std::uint32_t>(names_.size());
+      std::string name = FillAdGroupTemplate(nameTemplate, origins.seeds[origin.seed], word,
+                                             MatchTypeName(origin.match));
+      std::uint32_t& named = groupOfName[NameKey(name, platform)];
+      if (named == 0) {
+        names_.push_back(std::move(name));
+        lines_.push_back(0);
+        named = static_cast<std::uint32_t>(names_.size());
+      }
+      group = named;
     }
     ++lines_[group - 1];
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/line_origin.h"
+#include "platforms/platform_rules.h"
 
 namespace tamberlo::platforms {
 
@@ -57,10 +58,18 @@ std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view 
 // Which ad group each line goes to, numbered in the order they first appear,
 // and each one's name and size. Without a grouping, or without origins, every
 // line goes to ad group 0, named `nameTemplate` as it is.
+//
+// Lines whose names fill to the same name are one ad group, named as the
+// first of them: the platform would merge them into one ad group (over its
+// keyword limit, perhaps, and with repeats), so they are counted and
+// deduplicated together. Google Ads tells ad group names apart by case,
+// Microsoft Advertising documents only that a name is unique in its
+// campaign, so there names are compared by their case fold.
+//   seeds "Hotel", "hotel", "{keyword}", MicrosoftAdvertising  ->  one ad group "Hotel"
 class AdGroupPlan {
  public:
   AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping, ListOrigins origins,
-              std::size_t lines);
+              std::size_t lines, std::optional<Platform> platform = std::nullopt);
 
   std::size_t GroupOf(std::size_t line) const;
   std::size_t Count() const { return names_.size(); }

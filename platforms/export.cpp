@@ -155,7 +155,8 @@ class Exporter {
         sink_(sink),
         rejected_(rejected),
         result_(result),
-        plan_(options.adGroup, options.groupBy, options.origins, CountLines(list)) {
+        plan_(options.adGroup, options.groupBy, options.origins, CountLines(list),
+              PlatformOf(options.format)) {
     end_.lineEnd = options.lineEnd;
     end_.columns = {
         .maxCpc = options.maxCpc.Any() && options.format == ExportFormat::GoogleAdsEditor,

@@ -98,6 +98,47 @@ TEST(AdGroupsTest, RepeatsWithinEachAdGroupOrAcrossTheCampaign) {
                 "C,hotel,hotel,Phrase,Paused\r\nC,hotel,hotel x,Phrase,Paused\r\n");
 }
 
+// Lines whose ad group names fill to the same name are one ad group on the
+// platform, so they are one here: split and deduplicated together. Microsoft
+// Advertising may not tell names apart by case; Google Ads does.
+TEST(AdGroupsTest, NamesThatFillAlikeAreOneAdGroup) {
+  ExportOptions split = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
+  split.limits.keywordsPerAdGroup = 2;
+  ExportOptions microsoft =
+      Grouped(ExportFormat::MicrosoftAdvertising, "{keyword}", {.byKeyword = true});
+  microsoft.removeDuplicates = true;
+  ExportOptions google = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
+  google.removeDuplicates = true;
+  const ListRequest twice{
+      .keywordsText = "hotel\nhotel", .affixText = "a", .affixMode = AppendOnly};
+  const ListRequest cased{
+      .keywordsText = "Hotel\nhotel", .affixText = "a", .affixMode = AppendOnly};
+  const GroupCase cases[] = {
+      {.name = "one seed twice: one ad group, split at the limit",
+       .request = twice,
+       .options = split,
+       .out = std::string(kGoogleHeader) +
+              "C,hotel,hotel,Broad,Paused\r\nC,hotel,hotel,Broad,Paused\r\n"
+              "C,hotel (2),hotel a,Broad,Paused\r\nC,hotel (2),hotel a,Broad,Paused\r\n"},
+      {.name = "Microsoft Advertising: names apart only by case, one ad group named as the first",
+       .request = cased,
+       .options = microsoft,
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,Hotel,,,,,,\r\nKeyword,Paused,,,C,Hotel,,,Hotel,Broad,,\r\n"
+              "Keyword,Paused,,,C,Hotel,,,Hotel a,Broad,,\r\n"},
+      {.name = "Google Ads: two ad groups",
+       .request = cased,
+       .options = google,
+       .out = std::string(kGoogleHeader) +
+              "C,Hotel,Hotel,Broad,Paused\r\nC,hotel,hotel,Broad,Paused\r\n"
+              "C,Hotel,Hotel a,Broad,Paused\r\nC,hotel,hotel a,Broad,Paused\r\n"},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExportBuilt(c.request, c.options), c.out);
+  }
+}
+
 TEST(AdGroupsTest, FilledNamesMustFitThePlatform) {
   ExportOptions options = Grouped(ExportFormat::MicrosoftAdvertising,
                                   std::string(250, 'g') + "{word}", {.byWord = true});
