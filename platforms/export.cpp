@@ -141,8 +141,14 @@ struct AdGroupPart {
   std::size_t part = 1;
   std::size_t keywords = 0;  // positive keywords in this part
   std::string nameFields;
-  bool recordWritten = false;  // Microsoft: its Ad Group record
+  std::size_t recordFile = 0;  // Microsoft: the file (from 1) with its Ad Group record, or 0
   bool written = false;        // it has a row in the file
+  // An ad group's negatives apply to all of it, so one that may be split
+  // keeps them for each part to have them all, and where each earlier
+  // part's Ad Group record is (by part - 1).
+  bool maySplit = false;
+  std::vector<Keyword> negatives;
+  std::vector<std::size_t> earlierRecordFiles;
 };
 
 class Exporter {
@@ -178,6 +184,7 @@ class Exporter {
     adGroups_.resize(plan_.Count());
     for (std::size_t group = 0; group < plan_.Count(); ++group) {
       adGroups_[group].nameFields = CsvNameFields({options.campaign, plan_.Name(group)});
+      adGroups_[group].maySplit = plan_.LinesIn(group) > options.limits.keywordsPerAdGroup;
     }
   }
 
@@ -298,7 +305,7 @@ class Exporter {
         }
         record_.clear();
         AppendMicrosoftCampaignNegativeRecord(record_, campaignField, keyword, end_);
-        AppendMicrosoftRecord(/*inAdGroup=*/nullptr);
+        AppendMicrosoftRecord();
       }
       ++result_.campaignNegativesWritten;
     });
@@ -384,6 +391,7 @@ class Exporter {
         } else {
           WriteMicrosoftKeyword(line, adGroup, extras);
         }
+        if (line.negative && adGroup.maySplit) KeepNegative(line.keyword, group);
         break;
       }
     }
@@ -401,46 +409,83 @@ class Exporter {
     return true;
   }
 
-  // A keyword past the limit starts the ad group's next part.
+  // A keyword past the limit starts the ad group's next part, which begins
+  // with the negatives the ad group has had so far.
   void CountPositiveKeyword(std::size_t group) {
     AdGroupPart& adGroup = adGroups_[group];
     if (adGroup.keywords == options_.limits.keywordsPerAdGroup) {
+      adGroup.earlierRecordFiles.push_back(adGroup.recordFile);
       ++adGroup.part;
       adGroup.keywords = 0;
       adGroup.nameFields =
           CsvNameFields({options_.campaign, PartName(plan_.Name(group), adGroup.part)});
-      adGroup.recordWritten = false;
+      adGroup.recordFile = 0;
+      for (const Keyword& negative : adGroup.negatives) WriteNegative(negative, adGroup);
     }
     ++adGroup.keywords;
   }
 
+  // A negative of an ad group that may be split goes into the parts before
+  // the current one too, and is kept for the parts to come.
+  void KeepNegative(Keyword negative, std::size_t group) {
+    AdGroupPart& adGroup = adGroups_[group];
+    adGroup.negatives.push_back(negative);
+    for (std::size_t part = 1; part < adGroup.part; ++part) {
+      const std::string fields =
+          CsvNameFields({options_.campaign, PartName(plan_.Name(group), part)});
+      if (options_.format == ExportFormat::GoogleAdsEditor) {
+        AppendGoogleAdsEditorRow(out_, fields, negative, true, options_.status, {}, end_);
+      } else {
+        WriteMicrosoftRecordIn(fields, adGroup.earlierRecordFiles[part - 1], negative, true, {});
+      }
+    }
+  }
+
+  // A negative in the ad group's current part.
+  void WriteNegative(Keyword negative, AdGroupPart& adGroup) {
+    if (options_.format == ExportFormat::GoogleAdsEditor) {
+      AppendGoogleAdsEditorRow(out_, adGroup.nameFields, negative, true, options_.status, {}, end_);
+    } else {
+      WriteMicrosoftKeyword({negative, true}, adGroup, {});
+    }
+  }
+
   void WriteMicrosoftKeyword(const ListLine& line, AdGroupPart& adGroup, const RowExtras& extras) {
-    if (!adGroup.recordWritten) {
+    WriteMicrosoftRecordIn(adGroup.nameFields, adGroup.recordFile, line.keyword, line.negative,
+                           extras);
+  }
+
+  // A keyword's record in the ad group `nameFields`, after the ad group's
+  // record unless this file has it (`recordFile`, which this keeps).
+  void WriteMicrosoftRecordIn(std::string_view nameFields, std::size_t& recordFile, Keyword keyword,
+                              bool negative, const RowExtras& extras) {
+    if (recordFile != file_) {
       record_.clear();
-      AppendMicrosoftAdGroupRecord(record_, adGroup.nameFields, options_.status, end_);
-      AppendMicrosoftRecord(/*inAdGroup=*/nullptr);
-      adGroup.recordWritten = true;
+      AppendMicrosoftAdGroupRecord(record_, nameFields, options_.status, end_);
+      AppendMicrosoftRecord();
     }
     record_.clear();
-    AppendMicrosoftBulkRow(record_, adGroup.nameFields, line.keyword, line.negative,
-                           options_.status, extras, end_);
-    AppendMicrosoftRecord(&adGroup);
+    AppendMicrosoftBulkRow(record_, nameFields, keyword, negative, options_.status, extras, end_);
+    AppendMicrosoftRecord(nameFields);
+    recordFile = file_;
   }
 
   // Appends record_, first starting the next file when it would take this
   // one over a bulk file's limits: that file begins with the headers and, for
-  // a record in an ad group, the Ad Group record it needs.
-  void AppendMicrosoftRecord(AdGroupPart* inAdGroup) {
+  // a record in an ad group, the Ad Group record it needs (`parentFields`).
+  void AppendMicrosoftRecord(std::string_view parentFields = {}) {
     const std::size_t fileBytes = fileBytesSent_ + out_.size() - fileStart_;
     if (fileRows_ + 1 > options_.limits.bulkFileRows ||
         fileBytes + record_.size() > options_.limits.bulkFileBytes) {
-      StartNextFile(inAdGroup);
+      StartNextFile(parentFields);
     }
     out_.append(record_);
     ++fileRows_;
   }
 
-  void StartNextFile(AdGroupPart* inAdGroup) {
+  // Other ad groups' records are in the earlier files: the next keyword of
+  // one of them writes its record again.
+  void StartNextFile(std::string_view parentFields) {
     if (sink_ != nullptr) {
       Flush();
       if (!sinkFailed_ && !sink_->NextFile()) sinkFailed_ = true;
@@ -450,14 +495,11 @@ class Exporter {
       result_.fileStarts.push_back(out_.size());
     }
     fileStart_ = out_.size();
+    ++file_;
     AppendFileHeader();
-    // Other ad groups' records are in the earlier file: the next keyword of
-    // one of them writes its record again.
-    for (AdGroupPart& adGroup : adGroups_) adGroup.recordWritten = false;
-    if (inAdGroup != nullptr) {
-      AppendMicrosoftAdGroupRecord(out_, inAdGroup->nameFields, options_.status, end_);
+    if (!parentFields.empty()) {
+      AppendMicrosoftAdGroupRecord(out_, parentFields, options_.status, end_);
       ++fileRows_;
-      inAdGroup->recordWritten = true;
     }
   }
 
@@ -497,6 +539,7 @@ class Exporter {
   std::string labels_;
   std::size_t fileStart_ = 0;
   std::size_t fileRows_ = 0;
+  std::size_t file_ = 1;  // the bulk file being written, from 1
 };
 
 }  // namespace

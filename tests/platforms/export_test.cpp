@@ -404,7 +404,7 @@ TEST(StatusTest, WhatTheFileCreatesIsPausedUnlessEnabled) {
   for (const FormatCase& c : cases) ExpectExports(c);
 }
 
-// Split in list order; negatives do not count and stay in the part they come in.
+// Split in list order; negatives do not count, and apply to every part.
 TEST(AdGroupLimitTest, SplitIntoNumberedAdGroupsInListOrder) {
   ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
   google.limits.keywordsPerAdGroup = 2;
@@ -417,7 +417,8 @@ TEST(AdGroupLimitTest, SplitIntoNumberedAdGroupsInListOrder) {
        .options = google,
        .out = std::string(kGoogleHeader) +
               "C,G,a,Broad,Paused\r\nC,G,n,Negative Broad,\r\nC,G,b,Broad,Paused\r\n"
-              "C,G (2),c,Broad,Paused\r\nC,G (2),d,Exact,Paused\r\nC,G (3),e,Broad,Paused\r\n"},
+              "C,G (2),n,Negative Broad,\r\nC,G (2),c,Broad,Paused\r\nC,G (2),d,Exact,Paused\r\n"
+              "C,G (3),n,Negative Broad,\r\nC,G (3),e,Broad,Paused\r\n"},
       {.name = "Microsoft Advertising: each part's record before its keywords",
        .list = kList,
        .options = microsoft,
@@ -427,9 +428,11 @@ TEST(AdGroupLimitTest, SplitIntoNumberedAdGroupsInListOrder) {
               "Ad Group Negative Keyword,Active,,,C,G,,,n,Phrase,,\r\n"
               "Keyword,Paused,,,C,G,,,b,Broad,,\r\n"
               "Ad Group,Paused,,,C,G (2),,,,,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G (2),,,n,Phrase,,\r\n"
               "Keyword,Paused,,,C,G (2),,,c,Broad,,\r\n"
               "Keyword,Paused,,,C,G (2),,,d,Exact,,\r\n"
               "Ad Group,Paused,,,C,G (3),,,,,,\r\n"
+              "Ad Group Negative Keyword,Active,,,C,G (3),,,n,Phrase,,\r\n"
               "Keyword,Paused,,,C,G (3),,,e,Broad,,\r\n",
        .broadAsPhrase = 1},
   };
@@ -438,6 +441,41 @@ TEST(AdGroupLimitTest, SplitIntoNumberedAdGroupsInListOrder) {
   Export(kList, google, &result);
   EXPECT_EQ(result.adGroupsSplit, 1u);
   EXPECT_EQ(result.adGroupsFromSplits, 3u);
+}
+
+// A negative that comes after the split goes into the parts before it too,
+// each after its Ad Group record in the file it is written in.
+TEST(AdGroupLimitTest, LaterNegativesReachTheEarlierParts) {
+  ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
+  google.limits.keywordsPerAdGroup = 1;
+  ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
+  microsoft.limits = {.keywordsPerAdGroup = 1, .bulkFileRows = 5};
+  const std::string header(kMicrosoftHeader);
+  const std::string kList = "a\r\nb\r\n-\"n\"\r\nc";
+  EXPECT_EQ(Export(kList, google), std::string(kGoogleHeader) +
+                                       "C,G,a,Broad,Paused\r\nC,G (2),b,Broad,Paused\r\n"
+                                       "C,G (2),n,Negative Phrase,\r\nC,G,n,Negative Phrase,\r\n"
+                                       "C,G (3),n,Negative Phrase,\r\nC,G (3),c,Broad,Paused\r\n");
+  ExportResult result;
+  const std::string out = Export(kList, microsoft, &result);
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i <= result.fileStarts.size(); ++i) {
+    files.emplace_back(FileBytes(out, result, i));
+  }
+  EXPECT_EQ(files,
+            (std::vector<std::string>{
+                header + "Ad Group,Paused,,,C,G,,,,,,\r\nKeyword,Paused,,,C,G,,,a,Broad,,\r\n" +
+                    "Ad Group,Paused,,,C,G (2),,,,,,\r\n",
+                header + "Ad Group,Paused,,,C,G (2),,,,,,\r\n" +
+                    "Keyword,Paused,,,C,G (2),,,b,Broad,,\r\n" +
+                    "Ad Group Negative Keyword,Active,,,C,G (2),,,n,Phrase,,\r\n",
+                header + "Ad Group,Paused,,,C,G,,,,,,\r\n" +
+                    "Ad Group Negative Keyword,Active,,,C,G,,,n,Phrase,,\r\n" +
+                    "Ad Group,Paused,,,C,G (3),,,,,,\r\n",
+                header + "Ad Group,Paused,,,C,G (3),,,,,,\r\n" +
+                    "Ad Group Negative Keyword,Active,,,C,G (3),,,n,Phrase,,\r\n" +
+                    "Keyword,Paused,,,C,G (3),,,c,Broad,,\r\n"}));
+  EXPECT_EQ(result.written, 4u);  // the copies of a negative are not counted again
 }
 
 TEST(AdGroupLimitTest, TheDocumentedLimitIsTwentyThousand) {
