@@ -161,13 +161,18 @@ bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::s
 // from and to being as long and different, the bytes of its first match.
 Combinations::Combinations(std::span<const std::string_view> keywords,
                            std::span<const std::string_view> affixWords,
-                           std::span<const Substitution> substitutions, AffixMode mode)
-    : keywords_(keywords), affixWords_(affixWords), substitutions_(substitutions), mode_(mode) {
+                           std::span<const Substitution> substitutions, AffixMode mode,
+                           std::string_view lineEnd)
+    : keywords_(keywords),
+      affixWords_(affixWords),
+      substitutions_(substitutions),
+      mode_(mode),
+      lineEnd_(lineEnd) {
   std::string candidate;  // reused for every line, so no line allocates
   ForEachBaseLine(keywords_, affixWords_, mode_,
                   [&](std::string_view first, std::string_view separator, std::string_view second) {
                     size_.bytes +=
-                        first.size() + separator.size() + second.size() + kLineEnd.size();
+                        first.size() + separator.size() + second.size() + lineEnd_.size();
                     ++size_.lines;
                   });
   baseLines_ = size_.lines;
@@ -181,7 +186,7 @@ Combinations::Combinations(std::span<const std::string_view> keywords,
     ForEachBaseLine(
         keywords_, affixWords_, mode_,
         [&](std::string_view first, std::string_view separator, std::string_view second) {
-          candidate.assign(first).append(separator).append(second).append(kLineEnd);
+          candidate.assign(first).append(separator).append(second).append(lineEnd_);
           const std::size_t count = CountMatches(candidate, finder, substitution.from.size());
           matches_.push_back(static_cast<std::uint32_t>(count));
           if (count == 0) return;
@@ -195,8 +200,8 @@ Combinations::Combinations(std::span<const std::string_view> keywords,
 void Combinations::AppendTo(ListText& out) const {
   ForEachBaseLine(
       keywords_, affixWords_, mode_,
-      [&out](std::string_view first, std::string_view separator, std::string_view second) {
-        out.append(first).append(separator).append(second).append(kLineEnd);
+      [this, &out](std::string_view first, std::string_view separator, std::string_view second) {
+        out.append(first).append(separator).append(second).append(lineEnd_);
       });
   std::string candidate;
   auto matches = matches_.begin();
@@ -212,7 +217,7 @@ void Combinations::AppendTo(ListText& out) const {
         [&](std::string_view first, std::string_view separator, std::string_view second) {
           const std::uint32_t count = *matches++;
           if (count == 0) return;
-          candidate.assign(first).append(separator).append(second).append(kLineEnd);
+          candidate.assign(first).append(separator).append(second).append(lineEnd_);
           AppendReplaced(candidate, finder, substitution.from, substitution.to, count, out);
         });
   }

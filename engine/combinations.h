@@ -28,8 +28,8 @@ bool WithinPermutationLimit(std::size_t keywords, std::size_t affixWords, std::s
 // The working list: every keyword, then (unless AppendOnly) each affix word
 // before each keyword, then (unless PrefixOnly) each keyword before each affix
 // word; then the same lines again rewritten by each substitution in turn, a
-// rewritten line kept only when it changed. Every line ends in CR LF; nothing
-// is de-duplicated. Made in two steps, so that a caller can size its string
+// rewritten line kept only when it changed. Every line ends in `lineEnd`;
+// nothing is de-duplicated. Made in two steps, so that a caller can size its string
 // exactly before the list is written into it: every substitution's matches
 // are counted once, up front. The lists must outlive the object, and must be
 // within the permutation limit (WithinPermutationLimit).
@@ -39,7 +39,8 @@ class Combinations {
  public:
   Combinations(std::span<const std::string_view> keywords,
                std::span<const std::string_view> affixWords,
-               std::span<const Substitution> substitutions, AffixMode mode);
+               std::span<const Substitution> substitutions, AffixMode mode,
+               std::string_view lineEnd = kLineEnd);
   TextSize Size() const { return size_; }
   void AppendTo(ListText& out) const;
   // One origin per line AppendTo writes, in the same order.
@@ -50,6 +51,7 @@ class Combinations {
   std::span<const std::string_view> affixWords_;
   std::span<const Substitution> substitutions_;
   AffixMode mode_;
+  std::string_view lineEnd_;
   std::size_t baseLines_ = 0;
   // Per substitution, then per base line: how many times it matches.
   std::vector<std::uint32_t> matches_;

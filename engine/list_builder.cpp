@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -63,8 +64,8 @@ void WriteAllTyposDecoratingAsItGoes(const ListRequest& request, std::string_vie
   const std::size_t workingBlock = DecoratedBlockSize(workingSize);
   const std::size_t total = plain.bytes + BlockCount(request.quoted, request.bracketed) * blockSize;
   result.resize(total + kWordCopySlack);
-  MatchTypeBlocks ahead =
-      LayOutBlocks(result.data() + plain.bytes, blockSize, request.quoted, request.bracketed);
+  MatchTypeBlocks ahead = LayOutBlocks(result.data() + plain.bytes, blockSize, request.quoted,
+                                       request.bracketed, request.lineBreak);
   MatchTypeBlocks front = ahead;
   for (MatchTypeBlock* block : {&ahead.quotes, &ahead.brackets}) {
     if (block->at != nullptr) block->at += workingBlock;
@@ -96,6 +97,52 @@ bool RunsTypoPass(const ListRequest& request) {
   return request.allTypos || request.typoKinds.Any();
 }
 
+// In place: each CR LF pair becomes LF; a lone CR stays. The runs between
+// CRs move with memmove, which beats a byte loop several times.
+//   "a\r\nb\rc\r\r\n"  ->  "a\nb\rc\r\n"
+void MakeLineFeedsOfCrLf(ListText& text) {
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t kept = 0;
+  std::size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, '\r', size - at);
+    const std::size_t cr =
+        found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    if (kept != at) std::memmove(data + kept, data + at, cr - at);
+    kept += cr - at;
+    if (cr == size) break;
+    if (cr + 1 == size || data[cr + 1] != '\n') data[kept++] = '\r';
+    at = cr + 1;
+  }
+  text.resize(kept);
+}
+
+// The common-typos list with LF line ends when a misspelling holds a bare LF
+// (a data file that mixes line ends): the match-type blocks could not tell
+// its lines apart by their LFs, so the list is made with CR LF line ends,
+// where a bare LF stays inside its line, and its CR LF pairs are made LF at
+// the end. It is sized for CR LF, an upper bound. `working` has LF line ends
+// and no other LF. Returns the plain list's size with CR LF line ends.
+TextSize AppendMisspellingsThroughCrLf(const ListRequest& request, std::string_view working,
+                                       TextSize workingSize, std::string_view dictionary,
+                                       ListText& result, std::vector<std::uint32_t>* counts) {
+  ListText crLfWorking;
+  crLfWorking.reserve(working.size() + workingSize.lines);
+  for (const char c : working) {
+    if (c == '\n') crLfWorking.push_back('\r');
+    crLfWorking.push_back(c);
+  }
+  const MisspellingPass typos(crLfWorking, dictionary, kLineEnd);
+  const TextSize plain = TextSize{crLfWorking.size(), workingSize.lines} + typos.Size();
+  ReserveResult(request, plain, result);
+  result.append(crLfWorking);
+  typos.AppendTo(result, counts);
+  AppendMatchTypes(plain, request.quoted, request.bracketed, result, LineBreak::CrLf);
+  MakeLineFeedsOfCrLf(result);
+  return plain;
+}
+
 // The list into `result`: the working list, then the lines of the typo pass
 // that the options choose (all typos win over common typos), then the
 // match-type blocks of all of it. Each pass sees the whole working list.
@@ -109,13 +156,14 @@ std::size_t AppendList(const ListRequest& request, const Combinations& combinati
   std::vector<std::uint32_t> variantsPerLine;
   std::vector<std::uint32_t>* const counts = origins != nullptr ? &variantsPerLine : nullptr;
   const std::size_t workingLines = combinations.Size().lines;
+  const std::string_view lineEnd = LineEndOf(request.lineBreak);
   if (origins != nullptr) {
     origins->Working().reserve(workingLines);
     combinations.AppendOrigins(origins->Working());
   }
   if (RunsTypoPass(request)) {
     const ListText working = WorkingList(combinations);
-    const AllTyposPass typos(working, TypoOptionsOf(request));
+    const AllTyposPass typos(working, TypoOptionsOf(request), request.lineBreak);
     // Sized once, as the list is: 8 bytes a line, never twice that.
     ReserveResult(request, combinations.Size() + typos.Bound(), result);
     result.append(working);
@@ -135,7 +183,13 @@ std::size_t AppendList(const ListRequest& request, const Combinations& combinati
     // The data file is held beside the list, within the same budget.
     const std::string dictionary =
         ReadMisspellingsDictionary(request.programDirectory, sink, request.memoryBudget);
-    const MisspellingPass typos(working, dictionary);
+    const MisspellingPass typos(working, dictionary, lineEnd);
+    if (request.lineBreak == LineBreak::Lf && copies > 1 && typos.VariantsHoldLineFeeds()) {
+      plain = AppendMisspellingsThroughCrLf(request, working, combinations.Size(), dictionary,
+                                            result, counts);
+      if (origins != nullptr) origins->SetVariants(variantsPerLine, LineKind::Misspelling);
+      return plain.lines * copies;
+    }
     plain = combinations.Size() + typos.Size();
     ReserveResult(request, plain, result);
     result.append(working);
@@ -148,14 +202,14 @@ std::size_t AppendList(const ListRequest& request, const Combinations& combinati
     ReserveResult(request, plain, result);
     combinations.AppendTo(result);
   }
-  AppendMatchTypes(plain, request.quoted, request.bracketed, result);
+  AppendMatchTypes(plain, request.quoted, request.bracketed, result, request.lineBreak);
   return plain.lines * copies;
 }
 
 // The trim at the end can take empty lines (typos of one-character lines)
 // off the end of a list without blocks (a block's lines are never empty),
-// and their origins with them. Every line ended in CR LF before the trim, so
-// the line ends it took tell how many lines went.
+// and their origins with them. Every line ended in an LF (alone or after a
+// CR) before the trim, so the line ends it took tell how many lines went.
 void TrimOrigins(std::string_view untrimmed, std::size_t kept, LineOrigins& origins) {
   if (kept == 0) {
     origins.KeepFirst(0);
@@ -194,9 +248,9 @@ class StorageResource final : public std::pmr::memory_resource {
   bool used_ = false;
 };
 
-// The keywords left of `lines` lines, each of which ended in CR LF, once the
-// trim has kept the first `kept` bytes: the trim takes the last line end,
-// and every empty line after the last keyword with its own.
+// The keywords left of `lines` lines, each of which ended in its line end,
+// once the trim has kept the first `kept` bytes: the trim takes the last line
+// end, and every empty line after the last keyword with its own.
 std::uint64_t KeywordsKept(std::string_view untrimmed, std::size_t kept, std::size_t lines) {
   if (kept == 0) return 0;
   const std::string_view removed = untrimmed.substr(kept);
@@ -204,8 +258,8 @@ std::uint64_t KeywordsKept(std::string_view untrimmed, std::size_t kept, std::si
   return lines + 1 - std::min(ends, lines + 1);
 }
 
-// The list that `fill` writes (returning how many lines, each ended in CR
-// LF) into the request's storage, or onto the heap within its budget,
+// The list that `fill` writes (returning how many lines, each ended in its
+// line end) into the request's storage, or onto the heap within its budget,
 // trimmed; its size and keywords, and with `classicOrigins` the origins'
 // blocks and trim, into `outcome`. `cap` as for StorageResource.
 template <typename Fill>
@@ -275,7 +329,8 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
   if (!groups) return {};
   const auto substitutions = ParseSubstitutions(request.substitutionsText, sink);
   if (!substitutions) return {};
-  const WordMix mix(*groups);
+  const std::string_view lineEnd = LineEndOf(request.lineBreak);
+  const WordMix mix(*groups, lineEnd);
   if (!mix.Size() || mix.Size()->lines > kMaxMixedLines) {
     sink.ShowError(kTooManyMixedLinesMessage);
     return {};
@@ -289,7 +344,7 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
     WriteList(request, 0, false, outcome, [&](ListText& result) {
       ReserveResult(request, mixSize, result);
       mix.AppendTo(result);
-      AppendMatchTypes(mixSize, request.quoted, request.bracketed, result);
+      AppendMatchTypes(mixSize, request.quoted, request.bracketed, result, request.lineBreak);
       return mixSize.lines * copies;
     });
     return outcome;
@@ -301,6 +356,7 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
   rest.allTypos = request.allTypos;
   rest.typoKinds = request.typoKinds;
   rest.keyboard = request.keyboard;
+  rest.lineBreak = request.lineBreak;
   rest.programDirectory = request.programDirectory;
   rest.memoryBudget = BudgetBesideMix(request, mixSize, substitutions->size());
   ListText mixed;
@@ -308,7 +364,7 @@ BuildOutcome BuildFromWordGroups(const ListRequest& request, MessageSink& sink) 
   std::vector<std::string_view> lines;
   lines.reserve(mixSize.lines);
   mix.AppendTo(mixed, &lines);
-  const Combinations combinations(lines, {}, *substitutions, PrefixAndAppend);
+  const Combinations combinations(lines, {}, *substitutions, PrefixAndAppend, lineEnd);
   WriteList(request, rest.memoryBudget, false, outcome, [&](ListText& result) {
     return AppendList(rest, combinations, result, sink, nullptr);
   });
@@ -327,7 +383,8 @@ BuildOutcome Build(const ListRequest& request, MessageSink& sink) {
     return {};
   }
   if (request.beforeListIsMade) request.beforeListIsMade();
-  const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode);
+  const Combinations combinations(*keywords, *affixWords, *substitutions, request.affixMode,
+                                  LineEndOf(request.lineBreak));
 
   BuildOutcome outcome;
   WriteList(request, 0, request.withOrigins, outcome, [&](ListText& result) {

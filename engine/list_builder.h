@@ -54,6 +54,10 @@ struct ListRequest {
   // made. A host holding an earlier list frees it here: a stopped build then
   // leaves that list where it was, and a build that goes on never holds both.
   std::function<void()> beforeListIsMade{};
+  // The line break between the lines of the list: CR LF, as the clipboard
+  // has it, or LF, for Unix text files; none after the last line either way.
+  // An LF list is the CR LF list with each CR LF pair made LF, on every path.
+  LineBreak lineBreak = LineBreak::CrLf;
   // Set to have the build say where each line comes from (BuildOutcome::
   // origins: a few bytes a working line, none per typo or block line); a
   // build that does not ask pays nothing for it.
@@ -64,7 +68,8 @@ struct ListRequest {
 // been shown through the sink, and `listText` is empty.
 struct BuildOutcome {
   bool created = false;
-  // CR LF between lines, none after the last; empty when the request gave
+  // The request's line break between lines (CR LF by default), none after
+  // the last; empty when the request gave
   // storage, which then holds the list's `listBytes` bytes.
   std::string listText{};
   std::size_t listBytes = 0;
@@ -80,6 +85,7 @@ struct BuildOutcome {
 //   keywords "a\r\nb", nothing else  ->  {true, "a\r\nb"}
 //   the same with quoted and bracketed
 //       ->  {true, "a\r\nb\r\n\"a\"\r\n\"b\"\r\n[a]\r\n[b]"}
+//   the same with LineBreak::Lf  ->  {true, "a\nb\n\"a\"\n\"b\"\n[a]\n[b]"}
 // Never throws: running out of memory shows a message and stops the build.
 //
 // Threads: a build keeps no state between calls and shares none with another

@@ -28,9 +28,10 @@ const char* FindLineFeed(const char* from, const char* end) {
   return from;
 }
 
-// The end of the line that starts at `from`: its CR LF, or `end` when none
-// follows. A bare LF belongs to its line.
-const char* FindLineEnd(const char* from, const char* end) {
+// The end of the line that starts at `from`: its line end, or `end` when
+// none follows. With CR LF line ends a bare LF belongs to its line.
+const char* FindLineEnd(const char* from, const char* end, LineBreak lineBreak) {
+  if (lineBreak == LineBreak::Lf) return FindLineFeed(from, end);
   for (const char* search = from; search < end;) {
     const char* lf = FindLineFeed(search, end);
     if (lf == end) break;
@@ -66,50 +67,55 @@ bool WriteLine(MatchTypeBlock& block, std::string_view line, const char* listEnd
 
 }  // namespace
 
-MatchTypeBlocks LayOutBlocks(char* start, std::size_t blockSize, bool quoted, bool bracketed) {
+MatchTypeBlocks LayOutBlocks(char* start, std::size_t blockSize, bool quoted, bool bracketed,
+                             LineBreak lineBreak) {
   MatchTypeBlocks blocks;
   char* at = start;
   if (quoted) {
-    blocks.quotes = {at, at + blockSize, '"', '"'};
+    blocks.quotes = {at, at + blockSize, '"', '"', lineBreak};
     at += blockSize;
   }
-  if (bracketed) blocks.brackets = {at, at + blockSize, '[', ']'};
+  if (bracketed) blocks.brackets = {at, at + blockSize, '[', ']', lineBreak};
   return blocks;
 }
 
 // The quoted block and the bracketed one are written side by side, each at
 // its own place, known up front from the list's size and line ends.
-void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out) {
+void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out,
+                      LineBreak lineBreak) {
   if (BlockCount(quoted, bracketed) == 0 || list.bytes == 0) return;
   const std::size_t blockSize = DecoratedBlockSize(list);
   out.resize(list.bytes + BlockCount(quoted, bracketed) * blockSize);
-  MatchTypeBlocks blocks = LayOutBlocks(out.data() + list.bytes, blockSize, quoted, bracketed);
+  MatchTypeBlocks blocks =
+      LayOutBlocks(out.data() + list.bytes, blockSize, quoted, bracketed, lineBreak);
+  const std::size_t lineEndSize = LineEndOf(lineBreak).size();
   const char* from = out.data();
   const char* const end = out.data() + list.bytes;
   bool fits = true;
   while (from < end && fits) {
-    const char* lineEnd = FindLineEnd(from, end);
+    const char* lineEnd = FindLineEnd(from, end, lineBreak);
     const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
     const bool last = lineEnd == end;
     fits = WriteLine(blocks.quotes, line, end, last) && WriteLine(blocks.brackets, line, end, last);
-    from = last ? end : lineEnd + kLineEnd.size();
+    from = last ? end : lineEnd + lineEndSize;
   }
-  // `list` counts the lines the list was made of, and none of them holds a
-  // CR LF, so each block ends exactly where the next starts.
+  // `list` counts the lines the list was made of, and none of them holds its
+  // line end, so each block ends exactly where the next starts.
   assert(fits && blocks.quotes.at == blocks.quotes.limit &&
          blocks.brackets.at == blocks.brackets.limit);
 }
 
 bool WriteDecoratedList(std::string_view list, MatchTypeBlock& block) {
+  const std::size_t lineEndSize = LineEndOf(block.lineBreak).size();
   const char* from = list.data();
   const char* const end = list.data() + list.size();
   while (from < end) {
-    const char* lineEnd = FindLineEnd(from, end);
+    const char* lineEnd = FindLineEnd(from, end, block.lineBreak);
     const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
     if (lineEnd == end || !WriteDecoratedLine(block, line, CanCopyWords(block, line, end))) {
       return false;
     }
-    from = lineEnd + kLineEnd.size();
+    from = lineEnd + lineEndSize;
   }
   return block.at == block.limit;
 }

@@ -24,29 +24,37 @@ inline std::size_t BlockCount(bool quoted, bool bracketed) {
   return static_cast<std::size_t>(quoted) + static_cast<std::size_t>(bracketed);
 }
 
-// A block being written at `at`, which moves on, up to `limit`.
+// A block being written at `at`, which moves on, up to `limit`, its lines
+// ending as the plain list's do.
 struct MatchTypeBlock {
   char* at = nullptr;  // nullptr: this block is not made
   char* limit = nullptr;
   char open = 0;
   char close = 0;
+  LineBreak lineBreak = LineBreak::CrLf;
 };
 
 // The blocks a request asks for, laid out one after the other from `start`,
-// each `blockSize` bytes; a block not asked for is left null.
+// each `blockSize` bytes, their lines ending with `lineBreak`; a block not
+// asked for is left null.
 struct MatchTypeBlocks {
   MatchTypeBlock quotes;
   MatchTypeBlock brackets;
 };
-MatchTypeBlocks LayOutBlocks(char* start, std::size_t blockSize, bool quoted, bool bracketed);
+MatchTypeBlocks LayOutBlocks(char* start, std::size_t blockSize, bool quoted, bool bracketed,
+                             LineBreak lineBreak = LineBreak::CrLf);
 
-// Writes `line` (without its CR LF) between the block's marks, then CR LF,
-// and moves the block on; false, writing nothing, when that does not fit
-// before its limit. With `wordCopy` the line is copied a word at a time: the
-// caller owns kWordCopySlack bytes past the line and past the block's limit.
-//   "a b" in the quotes block  ->  "\"a b\"\r\n"
+// Writes `line` (without its line end) between the block's marks, then the
+// block's line end, and moves the block on; false, writing nothing, when that
+// does not fit before its limit. With `wordCopy` the line is copied a word at
+// a time: the caller owns kWordCopySlack bytes past the line and past the
+// block's limit.
+//   "a b" in the quotes block  ->  "\"a b\"\r\n"  (LF: "\"a b\"\n")
 inline bool WriteDecoratedLine(MatchTypeBlock& block, std::string_view line, bool wordCopy) {
-  if (static_cast<std::size_t>(block.limit - block.at) < line.size() + 4) return false;
+  const bool crLf = block.lineBreak == LineBreak::CrLf;
+  if (static_cast<std::size_t>(block.limit - block.at) < line.size() + 3 + std::size_t{crLf}) {
+    return false;
+  }
   char* to = block.at;
   *to++ = block.open;
   if (wordCopy) {
@@ -56,21 +64,24 @@ inline bool WriteDecoratedLine(MatchTypeBlock& block, std::string_view line, boo
   }
   to += line.size();
   *to++ = block.close;
-  *to++ = '\r';
+  if (crLf) *to++ = '\r';
   *to++ = '\n';
   block.at = to;
   return true;
 }
 
 // Appends both blocks of the plain list that `out` holds, whose size is
-// `list` (lines each followed by CR LF, except perhaps the last, which is
-// then decorated without its last character and gets no CR LF), in one pass
-// over it.
+// `list` (lines each followed by the line end of `lineBreak`, except perhaps
+// the last, which is then decorated without its last character and gets no
+// line end), in one pass over it.
 //   "a\r\nb c\r\n", quoted  ->  "a\r\nb c\r\n\"a\"\r\n\"b c\"\r\n"
-void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out);
+//   "a\nb c\n", quoted, LF    ->  "a\nb c\n\"a\"\n\"b c\"\n"
+void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out,
+                      LineBreak lineBreak = LineBreak::CrLf);
 
-// Writes the block of `list`, lines each followed by CR LF, from the block's
-// `at` on, which must leave exactly room for it; false when it does not.
+// Writes the block of `list`, lines each followed by the block's line end,
+// from the block's `at` on, which must leave exactly room for it; false when
+// it does not.
 bool WriteDecoratedList(std::string_view list, MatchTypeBlock& block);
 
 }  // namespace tamberlo

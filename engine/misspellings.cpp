@@ -141,6 +141,12 @@ std::size_t MisspellingIndex::ReplacementBytes(std::uint32_t number) const {
   return left[0].bytes + left[1].bytes;
 }
 
+bool MisspellingIndex::ReplacementsHold(char byte) const {
+  return std::any_of(replacements_.begin(), replacements_.end(), [byte](std::string_view text) {
+    return text.find(byte) != std::string_view::npos;
+  });
+}
+
 namespace {
 
 std::vector<std::string_view> WordsOf(const std::vector<std::string_view>& lines) {
@@ -155,10 +161,11 @@ std::vector<std::string_view> WordsOf(const std::vector<std::string_view>& lines
 
 }  // namespace
 
-MisspellingPass::MisspellingPass(std::string_view listText, std::string_view dictionary)
-    : lines_(SplitLines(listText)), index_(dictionary, WordsOf(lines_)) {}
+MisspellingPass::MisspellingPass(std::string_view listText, std::string_view dictionary,
+                                 std::string_view lineEnd)
+    : lines_(SplitLines(listText)), index_(dictionary, WordsOf(lines_)), lineEnd_(lineEnd) {}
 
-// Each variant is its line with one word replaced, plus CR LF. The words are
+// Each variant is its line with one word replaced, plus the line end. The words are
 // met in the order WordsOf gave them to the index, so the i-th one met has
 // the i-th number.
 TextSize MisspellingPass::Size() const {
@@ -170,7 +177,7 @@ TextSize MisspellingPass::Size() const {
       const std::size_t count = index_.Replacements(number).size();
       size.lines += count;
       size.bytes +=
-          count * (line.size() - (end - start) + kLineEnd.size()) + index_.ReplacementBytes(number);
+          count * (line.size() - (end - start) + lineEnd_.size()) + index_.ReplacementBytes(number);
     });
   }
   return size;
@@ -186,7 +193,7 @@ void MisspellingPass::AppendTo(ListText& out, std::vector<std::uint32_t>* varian
       const auto replacements = index_.Replacements(index_.NumberOfGiven(given++));
       variants += static_cast<std::uint32_t>(replacements.size());
       for (const std::string_view replacement : replacements) {
-        out.append(before).append(replacement).append(after).append(kLineEnd);
+        out.append(before).append(replacement).append(after).append(lineEnd_);
       }
     });
     if (variantsPerLine != nullptr) variantsPerLine->push_back(variants);

@@ -45,6 +45,8 @@ class MisspellingIndex {
   std::span<const std::string_view> Replacements(std::uint32_t number) const;
   // The total length of Replacements(number).
   std::size_t ReplacementBytes(std::uint32_t number) const;
+  // Whether any replacement found holds `byte`.
+  bool ReplacementsHold(char byte) const;
 
  private:
   struct Group {
@@ -67,15 +69,19 @@ class MisspellingIndex {
 // The variants of every line of `listText` (its SplitLines): for each word,
 // left to right (only the space byte separates words), one line per
 // replacement with that word replaced and everything else kept, each followed
-// by CR LF. `dictionary` is D, already cut at its first NUL. Made in two
+// by `lineEnd`. `dictionary` is D, already cut at its first NUL. Made in two
 // steps, so that a caller can size the text exactly before it is written into
 // the caller's own string. `listText` and `dictionary` must outlive the pass.
 //   "cheap accomodation london" with D "\r\naccomodation->accommodation\r\n"
 //       ->  AppendTo "cheap accommodation london\r\n"
 class MisspellingPass {
  public:
-  MisspellingPass(std::string_view listText, std::string_view dictionary);
+  MisspellingPass(std::string_view listText, std::string_view dictionary,
+                  std::string_view lineEnd = kLineEnd);
   TextSize Size() const;
+  // Whether a replacement holds an LF (D may mix CR LF and bare LF line ends),
+  // so that a list with LF line ends cannot tell the variants' lines apart.
+  bool VariantsHoldLineFeeds() const { return index_.ReplacementsHold('\n'); }
   // Appends the variants; `out` must not hold `listText`. With
   // `variantsPerLine`, also how many variants each line gave, in order.
   void AppendTo(ListText& out, std::vector<std::uint32_t>* variantsPerLine = nullptr) const;
@@ -83,6 +89,7 @@ class MisspellingPass {
  private:
   std::vector<std::string_view> lines_;
   MisspellingIndex index_;
+  std::string_view lineEnd_;
 };
 
 // D as the common-typos pass uses it: programDirectory + "Misspellings.text" cut at

@@ -12,10 +12,20 @@ namespace tamberlo {
 // user says (std::pmr), the heap unless a host gives storage of its own.
 using ListText = std::pmr::string;
 
-// Every line the engine makes ends with this.
+// Every line the engine makes ends with this, unless the build asks for LF.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// The size of a text of lines, each followed by CR LF.
+// The line break a list is written with: CR LF, as the clipboard and Windows
+// text have it, or LF, as Unix text files have it.
+enum class LineBreak : std::uint8_t { CrLf, Lf };
+
+// The bytes of a line break.
+//   LineBreak::Lf  ->  "\n"
+constexpr std::string_view LineEndOf(LineBreak lineBreak) {
+  return lineBreak == LineBreak::Lf ? std::string_view("\n") : kLineEnd;
+}
+
+// The size of a text of lines, each followed by its line end.
 struct TextSize {
   std::size_t bytes = 0;
   std::size_t lines = 0;

@@ -13,12 +13,12 @@ namespace tamberlo {
 
 namespace {
 
-// Upper bounds on a line's variants and the bytes they take, CR LF included,
-// so the result is reserved once. Capitals count with their small forms'
+// Upper bounds on a line's variants and the bytes they take, line ends of
+// `lineEnd` bytes included, so the result is reserved once. Capitals count with their small forms'
 // neighbours, as the base is lower-cased. Each variant is at most as long as
 // the line, except a doubled one, which adds one character; those additions
 // together are at most the line's length.
-TextSize LineTyposBound(std::string_view line) {
+TextSize LineTyposBound(std::string_view line, std::size_t lineEnd) {
   std::size_t candidates = 0;
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t length = CharLength(line.substr(at));
@@ -29,12 +29,12 @@ TextSize LineTyposBound(std::string_view line) {
     at += length;
   }
   const std::size_t variants = std::min(candidates, TypoList::kCapacity);
-  return {variants * (line.size() + kLineEnd.size()) + line.size(), variants};
+  return {variants * (line.size() + lineEnd) + line.size(), variants};
 }
 
 // The same for any options: a replacement or an insertion adds at most a
 // two-byte key, a doubled character at most four bytes.
-TextSize LineTyposBound(std::string_view line, const TypoOptions& options) {
+TextSize LineTyposBound(std::string_view line, std::size_t lineEnd, const TypoOptions& options) {
   const NeighbourTable& table = NeighbourTableOf(options.keyboard);
   const TypoKinds& kinds = options.kinds;
   std::string lower;
@@ -55,7 +55,7 @@ TextSize LineTyposBound(std::string_view line, const TypoOptions& options) {
     at += length;
   }
   const std::size_t variants = std::min(candidates, TypoList::kCapacity);
-  return {variants * (line.size() + kLineEnd.size() + 4), variants};
+  return {variants * (line.size() + lineEnd + 4), variants};
 }
 
 std::uint64_t LoadWord(const char* at) {
@@ -101,36 +101,37 @@ std::uint64_t HashBytes(std::string_view text) {
   return hash;
 }
 
-// Lower-cases an ASCII line into `row` and puts CR LF after it, followed by
-// kWordCopySlack bytes that belong to no row; false, with `row` unspecified,
-// when the line holds a byte of 128 or more.
-bool AsciiRow(std::string_view line, std::string& row) {
-  row.resize(line.size() + kLineEnd.size() + kWordCopySlack);
+// Lower-cases an ASCII line into `row` and puts `lineEnd` after it, followed
+// by kWordCopySlack bytes that belong to no row; false, with `row`
+// unspecified, when the line holds a byte of 128 or more.
+bool AsciiRow(std::string_view line, std::string_view lineEnd, std::string& row) {
+  row.resize(line.size() + lineEnd.size() + kWordCopySlack);
   for (std::size_t i = 0; i < line.size(); ++i) {
     auto byte = static_cast<unsigned char>(line[i]);
     if (byte >= 0x80) return false;
     if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte + ('a' - 'A'));
     row[i] = static_cast<char>(byte);
   }
-  row[line.size()] = '\r';
-  row[line.size() + 1] = '\n';
+  std::memcpy(row.data() + line.size(), lineEnd.data(), lineEnd.size());
   return true;
 }
 
-// A base followed by CR LF, seen as characters. On an ASCII row every byte
-// is a character.
+// A base followed by its line end, seen as characters. On an ASCII row every
+// byte is a character.
 class AsciiChars {
  public:
-  // `row` as AsciiRow made it, slack included.
-  explicit AsciiChars(const std::string& row)
-      : row_(std::string_view(row).substr(0, row.size() - kWordCopySlack)) {}
+  // `row` as AsciiRow made it with a line end of `lineEnd` bytes, slack included.
+  AsciiChars(const std::string& row, std::size_t lineEnd)
+      : row_(std::string_view(row).substr(0, row.size() - kWordCopySlack)),
+        count_(row_.size() - lineEnd) {}
   std::string_view row() const { return row_; }
-  std::size_t count() const { return row_.size() - kLineEnd.size(); }
+  std::size_t count() const { return count_; }
   std::size_t Start(std::size_t j) const { return j; }
   std::string_view At(std::size_t j) const { return row_.substr(j, 1); }
 
  private:
   std::string_view row_;
+  std::size_t count_;
 };
 
 class Utf8Chars {
@@ -167,8 +168,9 @@ char* Concatenate(char* to, Pieces... pieces) {
 // written past a piece's end is overwritten by the next piece.
 class DirectOutput {
  public:
-  explicit DirectOutput(BlockWriter& writer, MatchTypeStreams* streams = nullptr)
-      : writer_(writer), streams_(streams) {}
+  // `lineEnd`: the bytes of the line end that ends every row.
+  DirectOutput(BlockWriter& writer, std::size_t lineEnd, MatchTypeStreams* streams = nullptr)
+      : writer_(writer), streams_(streams), lineEnd_(lineEnd) {}
 
   bool full() const { return count_ == TypoList::kCapacity; }
   std::size_t count() const { return count_; }
@@ -225,12 +227,12 @@ class DirectOutput {
     streams_->overran = true;
     return false;
   }
-  // The variant, CR LF included, again in each block that is on. The
+  // The variant, line end included, again in each block that is on. The
   // variant has the slack after it in the result, and so has each block:
   // what runs past one is written again later.
   void Decorate(const char* variant, std::size_t size) {
     if (streams_ == nullptr) return;
-    const std::string_view line(variant, size - kLineEnd.size());
+    const std::string_view line(variant, size - lineEnd_);
     WriteDecorated(streams_->blocks.quotes, line);
     WriteDecorated(streams_->blocks.brackets, line);
   }
@@ -242,6 +244,7 @@ class DirectOutput {
 
   BlockWriter& writer_;
   MatchTypeStreams* streams_;
+  std::size_t lineEnd_;
   std::size_t count_ = 0;
 };
 
@@ -285,7 +288,7 @@ class TableOutput {
     const std::size_t size = (pieces.size() + ...);
     char* to = writer_.Room(size);
     Concatenate(to, pieces...);
-    AddTypoCandidate(list_, std::string_view(to, size - kLineEnd.size()), list_.base());
+    AddTypoCandidate(list_, std::string_view(to, size - list_.lineEnd().size()), list_.base());
   }
   template <typename... Pieces>
   void OfferExact(Pieces... pieces) {
@@ -295,7 +298,8 @@ class TableOutput {
     char* to = writer_.Room(row.size());
     std::memcpy(to, row.data(), row.size());
     to[at] = byte;
-    AddTypoCandidate(list_, std::string_view(to, row.size() - kLineEnd.size()), list_.base());
+    AddTypoCandidate(list_, std::string_view(to, row.size() - list_.lineEnd().size()),
+                     list_.base());
   }
 
  private:
@@ -548,18 +552,19 @@ void AddDirectTypos(const AsciiChars& chars, Output& output, const TypoOptions& 
 
 }  // namespace
 
-TypoList::TypoList()
+TypoList::TypoList(LineBreak lineBreak)
     : ownWriter_(ownText_),
       writer_(&ownWriter_),
+      lineEnd_(LineEndOf(lineBreak)),
       slots_(kSlotCount),
-      baseRow_(kLineEnd),
+      baseRow_(lineEnd_),
       charBounds_{0} {
   entryEnds_.reserve(kCapacity);
 }
 
 std::string_view TypoList::operator[](std::size_t i) const {
   const std::size_t start = i == 0 ? lineStart_ : entryEnds_[i - 1];
-  return {writer_->data() + start, entryEnds_[i] - kLineEnd.size() - start};
+  return {writer_->data() + start, entryEnds_[i] - lineEnd_.size() - start};
 }
 
 std::string_view TypoList::Text() const {
@@ -568,20 +573,21 @@ std::string_view TypoList::Text() const {
 }
 
 std::string_view TypoList::base() const {
-  return std::string_view(baseRow_).substr(0, baseRow_.size() - kLineEnd.size());
+  return std::string_view(baseRow_).substr(0, baseRow_.size() - lineEnd_.size());
 }
 
 void TypoList::StartLine(std::string_view line) {
   if (writer_ == &ownWriter_) {
     ownText_.clear();
-    ownText_.reserve(LineTyposBound(line).bytes);  // one huge line is not copied while it grows
+    ownText_.reserve(
+        LineTyposBound(line, lineEnd_.size()).bytes);  // one huge line is not copied while it grows
     ownWriter_ = BlockWriter(ownText_);
   }
   lineStart_ = writer_->used();
   entryEnds_.clear();
   NewGeneration();
   LowerCaseCp1252Letters(line, baseRow_);
-  baseRow_.append(kLineEnd);
+  baseRow_.append(lineEnd_);
   SplitChars(base(), charBounds_);
 }
 
@@ -608,19 +614,19 @@ bool TypoList::InsertWritten(std::size_t size) {
     index = (index + 1) & (kSlotCount - 1);
   }
   slots_[index] = Slot{generation_, static_cast<std::uint32_t>(this->size()), hash};
-  writer_->Commit(size + kLineEnd.size());
+  writer_->Commit(size + lineEnd_.size());
   entryEnds_.push_back(writer_->used());
   return true;
 }
 
-// A candidate already written where the next entry goes, CR LF and all, is
+// A candidate already written where the next entry goes, line end and all, is
 // kept where it is; any other is copied there first. So `candidate` must not
 // be a view of the list's own entries.
 bool AddTypoCandidate(TypoList& list, std::string_view candidate, std::string_view base) {
   if (candidate == base || list.full()) return false;
   BlockWriter& writer = *list.writer_;
   if (candidate.data() != writer.data() + writer.used()) {
-    Concatenate(writer.Room(candidate.size() + kLineEnd.size()), candidate, kLineEnd);
+    Concatenate(writer.Room(candidate.size() + list.lineEnd().size()), candidate, list.lineEnd());
   }
   return list.InsertWritten(candidate.size());
 }
@@ -637,20 +643,22 @@ void GenerateTypos(std::string_view line, TypoList& list, const TypoOptions& opt
   AddChosenTypos(output.chars(), output, options);
 }
 
-AllTyposPass::AllTyposPass(std::string_view listText, TypoOptions options)
-    : lines_(SplitLines(listText)), options_(Normalized(options)) {
+AllTyposPass::AllTyposPass(std::string_view listText, TypoOptions options, LineBreak lineBreak)
+    : lines_(SplitLines(listText)), options_(Normalized(options)), lineBreak_(lineBreak) {
+  const std::string_view lineEnd = LineEndOf(lineBreak_);
   const bool us = IsClassic(options_);
   std::string row;
   exact_ = true;
   for (const std::string_view line : lines_) {
     TextSize lineSize;
-    if (exact_ && AsciiRow(line, row)) {
+    if (exact_ && AsciiRow(line, lineEnd, row)) {
       CountingOutput output;
-      AddDirectTypos(AsciiChars(row), output, options_);
+      AddDirectTypos(AsciiChars(row, lineEnd.size()), output, options_);
       lineSize = output.size();
     } else {
       exact_ = false;
-      lineSize = us ? LineTyposBound(line) : LineTyposBound(line, options_);
+      lineSize = us ? LineTyposBound(line, lineEnd.size())
+                    : LineTyposBound(line, lineEnd.size(), options_);
     }
     bound_.bytes += lineSize.bytes;
     bound_.lines += lineSize.lines;
@@ -665,11 +673,12 @@ std::size_t AllTyposPass::WriteWithMatchTypes(ListText& out, std::size_t start,
     return start;
   }
   BlockWriter writer(out, start);
+  const std::string_view lineEnd = LineEndOf(lineBreak_);
   std::string row;
   for (const std::string_view line : lines_) {
-    AsciiRow(line, row);
-    DirectOutput output(writer, &streams);
-    AddDirectTypos(AsciiChars(row), output, options_);
+    AsciiRow(line, lineEnd, row);
+    DirectOutput output(writer, lineEnd.size(), &streams);
+    AddDirectTypos(AsciiChars(row, lineEnd.size()), output, options_);
     if (variantsPerLine != nullptr) {
       variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
     }
@@ -681,6 +690,7 @@ TextSize AllTyposPass::AppendTo(ListText& out, std::vector<std::uint32_t>* varia
   if (out.capacity() - out.size() < bound_.bytes) out.reserve(out.size() + bound_.bytes);
   const std::size_t start = out.size();
   BlockWriter writer(out);
+  const std::string_view lineEnd = LineEndOf(lineBreak_);
   TextSize written;
   std::string row;
   // The pass's own store, made at its first line that is not ASCII: a build
@@ -689,12 +699,12 @@ TextSize AllTyposPass::AppendTo(ListText& out, std::vector<std::uint32_t>* varia
   const bool us = IsClassic(options_);
   for (const std::string_view line : lines_) {
     std::size_t variants = 0;
-    if (AsciiRow(line, row)) {
-      DirectOutput output(writer);
-      AddDirectTypos(AsciiChars(row), output, options_);
+    if (AsciiRow(line, lineEnd, row)) {
+      DirectOutput output(writer, lineEnd.size());
+      AddDirectTypos(AsciiChars(row, lineEnd.size()), output, options_);
       variants = output.count();
     } else {
-      if (!store) store.emplace().WriteInto(&writer);
+      if (!store) store.emplace(lineBreak_).WriteInto(&writer);
       if (us) {
         GenerateTypos(line, *store);
       } else {

@@ -47,28 +47,30 @@ constexpr std::array<std::string_view, 128> MakeNeighbourKeys() {
 inline constexpr std::array<std::string_view, 128> kNeighbourKeys = detail::MakeNeighbourKeys();
 
 // The variants of one line: at most kCapacity distinct strings in the order
-// they were first offered. Entries are written, each followed by CR LF, where
-// the line's variants go (the pass's result, or the list's own text), and a
-// duplicate table of offsets into that text finds repeats, so a variant is
-// written once and never copied again. One store is reused line after line;
-// starting a line only bumps the table's generation stamp. A store serves one
-// thread at a time; each all-typos pass makes its own.
+// they were first offered. Entries are written, each followed by the line end
+// (CR LF unless the store is made for LF), where the line's variants go (the
+// pass's result, or the list's own text), and a duplicate table of offsets
+// into that text finds repeats, so a variant is written once and never copied
+// again. One store is reused line after line; starting a line only bumps the
+// table's generation stamp. A store serves one thread at a time; each
+// all-typos pass makes its own.
 class TypoList {
  public:
   static constexpr std::size_t kCapacity = 5000;
 
-  TypoList();
+  explicit TypoList(LineBreak lineBreak = LineBreak::CrLf);
   TypoList(const TypoList&) = delete;
   TypoList& operator=(const TypoList&) = delete;
 
   std::size_t size() const { return entryEnds_.size(); }
   bool full() const { return size() == kCapacity; }
-  // Entry i, without its CR LF.
+  // Entry i, without its line end.
   std::string_view operator[](std::size_t i) const;
-  // Every entry in order, each followed by "\r\n".
+  // Every entry in order, each followed by the line end ("\r\n" or "\n").
   std::string_view Text() const;
   // The line's lower-cased base, as StartLine set it.
   std::string_view base() const;
+  std::string_view lineEnd() const { return lineEnd_; }
 
   // Empties the list and makes `line`, lower-cased, the base.
   void StartLine(std::string_view line);
@@ -107,11 +109,12 @@ class TypoList {
   ListText ownText_;
   BlockWriter ownWriter_;
   BlockWriter* writer_;
+  std::string_view lineEnd_;
   std::size_t lineStart_ = 0;           // where the line's entries start in the writer's text
-  std::vector<std::size_t> entryEnds_;  // entry i ends at [i], its CR LF included
+  std::vector<std::size_t> entryEnds_;  // entry i ends at [i], its line end included
   std::vector<Slot> slots_;
   std::uint32_t generation_ = 1;
-  std::string baseRow_;  // the base followed by CR LF
+  std::string baseRow_;  // the base followed by the line end
   std::vector<std::size_t> charBounds_;
 };
 
@@ -149,15 +152,17 @@ struct MatchTypeStreams {
 };
 
 // The all-typos pass over a list text: every one-keystroke typo of every
-// line, each followed by CR LF, the lines' groups in order. Variants are
-// unique within one line's group only. `listText` must outlive the pass.
+// line, each followed by the line end of `lineBreak`, the lines' groups in
+// order. Variants are unique within one line's group only. `listText` (lines
+// ending in CR LF or LF) must outlive the pass.
 //   "x\r\n-\r\n"  ->  AppendTo "z\r\nc\r\nd\r\ns\r\n\r\nxx\r\n\r\n--\r\n"
 class AllTyposPass {
  public:
   // Any kinds on any keyboard: ASCII lines are counted exactly and written
   // without the duplicate table, as the classic pass always was; other lines
   // go through the table.
-  explicit AllTyposPass(std::string_view listText, TypoOptions options = {});
+  explicit AllTyposPass(std::string_view listText, TypoOptions options = {},
+                        LineBreak lineBreak = LineBreak::CrLf);
   // An upper bound on what AppendTo writes, so the caller can reserve it;
   // exactly what it writes when Exact().
   TextSize Bound() const { return bound_; }
@@ -181,6 +186,7 @@ class AllTyposPass {
  private:
   std::vector<std::string_view> lines_;
   TypoOptions options_;
+  LineBreak lineBreak_;
   TextSize bound_;
   bool exact_ = false;
 };

@@ -29,11 +29,12 @@ std::optional<std::size_t> ProductOfCounts(std::span<const std::vector<std::stri
   return product;
 }
 
-// Every line is its words, a space between two words, and CR LF. Summed over
+// Every line is its words, a space between two words, and its line end. Summed over
 // the mix, a group's word stands in as many lines as the other groups make
 // together; the lines of only empty words are the product of each group's
 // count of empty words.
-std::optional<TextSize> MixSize(std::span<const std::vector<std::string_view>> groups) {
+std::optional<TextSize> MixSize(std::span<const std::vector<std::string_view>> groups,
+                                std::string_view lineEnd) {
   if (groups.empty()) return TextSize{};
   const std::optional<std::size_t> all = ProductOfCounts(groups, groups.size());
   if (!all) return std::nullopt;
@@ -56,7 +57,7 @@ std::optional<TextSize> MixSize(std::span<const std::vector<std::string_view>> g
   const std::size_t lines = *all - allEmpty;
   // Spaces: one fewer than the words of each line that has any.
   const std::optional<std::size_t> bytes =
-      Add(Add(wordBytes, *words - lines), Multiply(lines, kLineEnd.size()));
+      Add(Add(wordBytes, *words - lines), Multiply(lines, lineEnd.size()));
   if (!bytes) return std::nullopt;
   return TextSize{*bytes, lines};
 }
@@ -66,25 +67,26 @@ std::optional<TextSize> MixSize(std::span<const std::vector<std::string_view>> g
 // per line, and no line is ever written twice into the result's fresh pages.
 class MixWriter {
  public:
-  MixWriter(ListText& out, std::vector<std::string_view>* lines) : out_(out), lines_(lines) {}
+  MixWriter(ListText& out, std::vector<std::string_view>* lines, std::string_view lineEnd)
+      : out_(out), lines_(lines), lineEnd_(lineEnd) {}
   ~MixWriter() { Flush(); }
   MixWriter(const MixWriter&) = delete;
   MixWriter& operator=(const MixWriter&) = delete;
 
-  // `prefix` then `last` then CR LF; `last` already holds its leading space.
+  // `prefix` then `last` then the line end; `last` already holds its leading space.
   void Line(std::string_view prefix, std::string_view last) {
-    const std::size_t size = prefix.size() + last.size() + kLineEnd.size();
+    const std::size_t size = prefix.size() + last.size() + lineEnd_.size();
     if (size > kBufferSize - used_) Flush();
     if (size > kBufferSize) {
-      Note(out_.size(), size - kLineEnd.size());
-      out_.append(prefix).append(last).append(kLineEnd);
+      Note(out_.size(), size - lineEnd_.size());
+      out_.append(prefix).append(last).append(lineEnd_);
       return;
     }
-    Note(out_.size() + used_, size - kLineEnd.size());
+    Note(out_.size() + used_, size - lineEnd_.size());
     char* at = buffer_ + used_;
     std::memcpy(at, prefix.data(), prefix.size());
     std::memcpy(at + prefix.size(), last.data(), last.size());
-    std::memcpy(at + prefix.size() + last.size(), kLineEnd.data(), kLineEnd.size());
+    std::memcpy(at + prefix.size() + last.size(), lineEnd_.data(), lineEnd_.size());
     used_ += size;
   }
 
@@ -102,6 +104,7 @@ class MixWriter {
 
   ListText& out_;
   std::vector<std::string_view>* lines_;
+  std::string_view lineEnd_;
   char buffer_[kBufferSize];
   std::size_t used_ = 0;
 };
@@ -183,12 +186,12 @@ std::vector<std::string_view> ParseWordGroup(std::string_view text) {
   return words;
 }
 
-WordMix::WordMix(std::span<const std::vector<std::string_view>> groups)
-    : groups_(groups), size_(MixSize(groups)) {}
+WordMix::WordMix(std::span<const std::vector<std::string_view>> groups, std::string_view lineEnd)
+    : groups_(groups), lineEnd_(lineEnd), size_(MixSize(groups, lineEnd)) {}
 
 void WordMix::AppendTo(ListText& out, std::vector<std::string_view>* lines) const {
   if (groups_.empty() || !size_ || size_->lines == 0) return;
-  MixWriter writer(out, lines);
+  MixWriter writer(out, lines, lineEnd_);
   MixWalk(groups_, writer).Run();
 }
 

@@ -30,23 +30,25 @@ std::vector<std::string_view> ParseWordGroup(std::string_view text);
 // The mixed lines of `groups`: the first group's choice changes slowest, the
 // last group's fastest; the words of a line are joined by one space, an
 // empty word adds nothing, and a line of only empty words is left out. Every
-// line ends in CR LF. The groups must outlive the object.
+// line ends in `lineEnd`. The groups must outlive the object.
 //   {"cheap", ""}, {"hotel"}, {"berlin", "munich"}
 //       ->  "cheap hotel berlin\r\ncheap hotel munich\r\nhotel berlin\r\nhotel munich\r\n"
 class WordMix {
  public:
-  explicit WordMix(std::span<const std::vector<std::string_view>> groups);
+  explicit WordMix(std::span<const std::vector<std::string_view>> groups,
+                   std::string_view lineEnd = kLineEnd);
 
   // Lines and bytes of the mix, or nullopt when they would not fit in a
   // size_t (which is always beyond kMaxMixedLines).
   std::optional<TextSize> Size() const { return size_; }
   // Appends the mix to `out`; `lines`, when given, gets a view of each line
-  // (without its CR LF) into `out`, which must already have the room
+  // (without its line end) into `out`, which must already have the room
   // reserved so that it does not move.
   void AppendTo(ListText& out, std::vector<std::string_view>* lines = nullptr) const;
 
  private:
   std::span<const std::vector<std::string_view>> groups_;
+  std::string_view lineEnd_;
   std::optional<TextSize> size_;
 };
 

@@ -8,13 +8,17 @@
 // the data file's bytes, separated by 0x1F. Without a fourth separator there
 // is no data file at all. A fifth field chooses more typo kinds and the
 // keyboard: its first byte the kinds, its second the layout (modulo 5).
-//   options bits 0-1 mode, 2 quoted, 3 bracketed, 4 common typos, 5 all typos
+//   options bits 0-1 mode, 2 quoted, 3 bracketed, 4 common typos, 5 all typos,
+//                6 LF line breaks as well
 //   kinds bits 0 replaced key, 1 dropped, 2 swapped, 3 doubled,
 //              4 missing space, 5 inserted key, 6 wrong vowel
 //
 // The other kinds and keyboards are checked line by line against the
 // generator's general path (duplicate table, every kind in turn), which the
 // pass skips on ASCII lines; the classic pass against the literal loops.
+// With LF line breaks the list is built twice: with CR LF against the model,
+// and with LF against the model's list with each CR LF pair made LF, its
+// keyword count that of the CR LF build.
 
 #include <cstddef>
 #include <cstdint>
@@ -295,5 +299,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TAMBERLO_FUZZ_CHECK(outcome.created == model.created);
   TAMBERLO_FUZZ_CHECK(outcome.listText == model.listText);
   TAMBERLO_FUZZ_CHECK(sink.messages == model.sink.messages);
+  if ((options & 64) == 0) return 0;
+
+  request.lineBreak = tamberlo::LineBreak::Lf;
+  RecordingSink lfSink;
+  const tamberlo::BuildOutcome lf = tamberlo::BuildList(request, lfSink);
+  TAMBERLO_FUZZ_CHECK(lf.created == model.created);
+  TAMBERLO_FUZZ_CHECK(lf.listText == ReplaceAll(model.listText, "\r\n", "\n"));
+  TAMBERLO_FUZZ_CHECK(lf.keywordCount == outcome.keywordCount);
+  TAMBERLO_FUZZ_CHECK(lfSink.messages == model.sink.messages);
   return 0;
 }
