@@ -184,6 +184,28 @@ bool WriteOutputs(const Options& options, std::string_view list, std::string_vie
   return true;
 }
 
+// Storage whose list ends its last line too, as a Unix text file does
+// (--lf): the room is one byte more than the engine asks for, and that byte
+// gets the LF once the list's size is known, so the list is still written
+// once, into the one room. An empty list stays empty.
+//   the engine writes "a\nb" and shrinks to 3  ->  the pages hold "a\nb\n"
+class LastLineEnded final : public ListStorage {
+ public:
+  explicit LastLineEnded(ListStorage& storage) : storage_(storage) {}
+  char* Allocate(std::size_t bytes) override {
+    room_ = storage_.Allocate(bytes + 1);
+    return room_;
+  }
+  void Shrink(std::size_t bytes) override {
+    if (bytes != 0) room_[bytes++] = '\n';
+    storage_.Shrink(bytes);
+  }
+
+ private:
+  ListStorage& storage_;
+  char* room_ = nullptr;
+};
+
 // run, without its last word on what was thrown.
 int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                        std::ostream& err) {
@@ -206,11 +228,16 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
   // A list that goes out as it was built is written into pages of its own,
   // mapped with huge pages where the system allows them, rather than into
   // the heap: fresh memory is mostly page faults, and huge pages take one
-  // fault for 512 small ones.
-  const bool asBuilt = !platforms::ChangesTheList(options.exportOptions) && !options.lf;
+  // fault for 512 small ones. With --lf the engine writes LF line ends itself.
+  const bool asBuilt = !platforms::ChangesTheList(options.exportOptions);
   os::ListPages pages(os::ListPages::Backing::kAnonymous, options.request.memoryBudget);
   ListStorageOf storage(pages);
+  LastLineEnded lastLineEnded(storage);
   if (asBuilt) options.request.storage = &storage;
+  if (asBuilt && options.lf) {
+    options.request.lineBreak = LineBreak::Lf;
+    options.request.storage = &lastLineEnded;
+  }
   StreamSink sink(err);
   BuildOutcome outcome = BuildList(options.request, sink);
   if (!outcome.created) return kExitStopped;
@@ -226,13 +253,11 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
     if (!ApplyPlatformStep(options, outcome, rejected, fileStarts, err)) {
       return kExitError;
     }
-  } else if (options.lf) {
-    UseLfLineBreaks(outcome.listText);
-  }
-  // With --lf the output is a Unix text file: every line ends, the last one
-  // too. The CRs just dropped leave room, so this does not move the list.
-  if (options.lf && !outcome.listText.empty() && !outcome.listText.ends_with('\n')) {
-    outcome.listText.push_back('\n');
+    // With --lf the output is a Unix text file: every line ends, the last
+    // one too.
+    if (options.lf && !outcome.listText.empty() && !outcome.listText.ends_with('\n')) {
+      outcome.listText.push_back('\n');
+    }
   }
   if (!NumberedFilesFit(options, fileStarts, err)) return kExitError;
   const std::string_view list = asBuilt ? pages.Text() : std::string_view(outcome.listText);

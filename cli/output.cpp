@@ -30,28 +30,6 @@ bool WriteWhole(os::OutputFile& file, std::string_view bytes, const std::string&
 
 }  // namespace
 
-// In place, so a list of hundreds of megabytes needs no second buffer; the
-// runs between CRs move with memmove, which beats a byte loop several times.
-// Only CR LF pairs are line breaks: a lone CR inside a line stays.
-void UseLfLineBreaks(std::string& list) {
-  char* const data = list.data();
-  const std::size_t size = list.size();
-  std::size_t kept = 0;
-  std::size_t at = 0;
-  while (at < size) {
-    const void* found = std::memchr(data + at, '\r', size - at);
-    const std::size_t cr =
-        found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    if (kept != at) std::memmove(data + kept, data + at, cr - at);
-    kept += cr - at;
-    if (cr == size) break;
-    const bool lineBreak = cr + 1 < size && data[cr + 1] == '\n';
-    if (!lineBreak) data[kept++] = '\r';
-    at = cr + 1;
-  }
-  list.resize(kept);
-}
-
 bool WriteToStream(std::string_view list, std::ostream& out, std::ostream& err) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   errno = 0;

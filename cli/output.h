@@ -10,10 +10,6 @@
 
 namespace tamberlo::cli {
 
-// In place: CR LF line breaks become LF; a lone CR inside a line stays.
-//   "a\r\nb\rc\r\nd"  ->  "a\nb\rc\nd"
-void UseLfLineBreaks(std::string& list);
-
 // Writes `text` to `out` and flushes; false after reporting a failure.
 bool WriteToStream(std::string_view text, std::ostream& out, std::ostream& err);
 
