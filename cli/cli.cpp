@@ -208,8 +208,9 @@ class LastLineEnded final : public ListStorage {
 
 // run, without its last word on what was thrown.
 int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                       std::ostream& err) {
+                       std::ostream& err, const platforms::ExportLimits& limits) {
   Options options;
+  options.exportOptions.limits = limits;
   switch (ParseArguments(args, options, err)) {
     case Action::kHelp:
       return WriteToStream(kUsage, out, err) ? kExitCreated : kExitError;
@@ -268,8 +269,13 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
+  return run(args, in, out, err, platforms::ExportLimits{});
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err, const platforms::ExportLimits& limits) {
   try {
-    return ParseBuildAndWrite(args, in, out, err);
+    return ParseBuildAndWrite(args, in, out, err, limits);
   } catch (const InputTooBig&) {
     return kExitStopped;  // reported, naming the input
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platforms/export.h"
+
 namespace tamberlo::cli {
 
 // Exit statuses of run.
@@ -21,5 +23,11 @@ inline constexpr int kExitError = 2;    // usage, input or output error; nothing
 //   ->  out "a\nb\n", err "", returns kExitCreated
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err);
+
+// The same run with the export kept within `limits` instead of the
+// platforms' own: a test reaches a split ad group or bulk file with a few
+// lines rather than millions.
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err, const platforms::ExportLimits& limits);
 
 }  // namespace tamberlo::cli

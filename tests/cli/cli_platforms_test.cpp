@@ -448,6 +448,43 @@ TEST(CliPlatforms, NegativeListReadsBackAsNegatives) {
   EXPECT_EQ(microsoft.err, "tamberlo-cli: 2 broad negatives written as phrase\n");
 }
 
+// A bulk file over the limits (lowered here to 5 rows) goes into numbered
+// files beside --output, each with its headers and Ad Group record, as it is
+// written; to standard output it cannot, which is a usage error.
+TEST(CliPlatforms, BulkFileOverTheLimitsIsWrittenAsNumberedFiles) {
+  const std::vector<std::string> microsoft = {"--format", "microsoft-ads", "--campaign",
+                                              "C",        "--ad-group",    "G"};
+  const std::string record = "Ad Group,Paused,,,C,G,,,,,,\r\n";
+  {
+    TempDir dir;
+    std::vector<std::string> args = microsoft;
+    args.insert(args.end(), {"--output", "{dir}/m.csv"});
+    dir.Write("k.txt", kKeywords);
+    args.insert(args.begin(), {"--keywords", "{dir}/k.txt"});
+    const CliResult result = RunCli(args, dir.path(), "", {.bulkFileRows = 5});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "tamberlo-cli: the bulk file is over Microsoft Advertising's 4,000,000 "
+              "rows or 100 MB, written as 2 files: " +
+                  dir.File("m.csv") + ", " + dir.File("m-2.csv") + "\n");
+    EXPECT_EQ(ReadBytes(dir.File("m.csv")), kMicrosoftHeader + record +
+                                                "Keyword,Paused,,,C,G,,,Hotel,Broad,,\r\n"
+                                                "Keyword,Paused,,,C,G,,,hotel,Broad,,\r\n");
+    EXPECT_EQ(ReadBytes(dir.File("m-2.csv")),
+              kMicrosoftHeader + record + "Keyword,Paused,,,C,G,,,\"cheap, hotel\",Broad,,\r\n");
+  }
+  TempDir dir;
+  dir.Write("k.txt", kKeywords);
+  std::vector<std::string> args = {"--keywords", "{dir}/k.txt"};
+  args.insert(args.end(), microsoft.begin(), microsoft.end());
+  const CliResult result = RunCli(args, dir.path(), "", {.bulkFileRows = 5});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("written as 2 numbered files: name them with --output FILE"),
+            std::string::npos)
+      << result.err;
+}
+
 // 90 seeds with every typo make some 23,000 keywords: one ad group is too many.
 TEST(CliPlatforms, AdGroupOverTheLimitIsSplitAndSaidSo) {
   TempDir dir;

@@ -96,15 +96,17 @@ struct CliResult {
 };
 
 // One in-process run; `args` leaves out the program name and may use "{dir}".
+// The export keeps to `limits`, the platforms' own unless a test lowers them.
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& dir,
-                        const std::string& stdinText = "") {
+                        const std::string& stdinText = "",
+                        const platforms::ExportLimits& limits = {}) {
   std::vector<std::string> argv{"tamberlo-cli"};
   for (const std::string& arg : args) argv.push_back(Expand(arg, dir));
   std::istringstream in(stdinText);
   std::ostringstream out;
   std::ostringstream err;
   CliResult result;
-  result.exitCode = cli::run(argv, in, out, err);
+  result.exitCode = cli::run(argv, in, out, err, limits);
   result.out = out.str();
   result.err = err.str();
   return result;
