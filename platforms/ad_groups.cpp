@@ -100,7 +100,12 @@ std::size_t AdGroupPlan::KeyOf(const LineOrigin& origin) const {
 
 std::size_t AdGroupPlan::GroupOf(std::size_t line) const {
   if (!grouping_.Any()) return 0;
-  return groupOfKey_[KeyOf((*origins_.lines)[line])] - 1;
+  return GroupOf(line, *origins_.lines);
+}
+
+std::size_t AdGroupPlan::GroupOf(std::size_t line, const LineOrigins& origins) const {
+  if (!grouping_.Any()) return 0;
+  return groupOfKey_[KeyOf(origins[line])] - 1;
 }
 
 }  // namespace tamberlo::platforms

@@ -72,6 +72,9 @@ class AdGroupPlan {
               std::size_t lines, std::optional<Platform> platform = std::nullopt);
 
   std::size_t GroupOf(std::size_t line) const;
+  // The same, read from `origins`, a copy of the plan's own: LineOrigins is
+  // for one thread at a time, so each thread reads its own copy.
+  std::size_t GroupOf(std::size_t line, const LineOrigins& origins) const;
   std::size_t Count() const { return names_.size(); }
   const std::string& Name(std::size_t group) const { return names_[group]; }
   std::size_t LinesIn(std::size_t group) const { return lines_[group]; }

@@ -8,30 +8,21 @@
 #include <optional>
 #include <utility>
 
-#include "platforms/duplicate_filter.h"
+#include "platforms/line_verdicts.h"
 #include "platforms/writers.h"
 
 namespace tamberlo::platforms {
 namespace {
 
-std::optional<DropReason> ReasonFor(KeywordProblem problem) {
-  switch (problem) {
-    case KeywordProblem::Empty:
-      return DropReason::Empty;
-    case KeywordProblem::TooLong:
-      return DropReason::TooLong;
-    case KeywordProblem::TooManyWords:
-      return DropReason::TooManyWords;
-    case KeywordProblem::CharacterNotAccepted:
-      return DropReason::CharacterNotAccepted;
-    case KeywordProblem::CharacterMayNotBeAccepted:
-      return DropReason::CharacterMayNotBeAccepted;
-    case KeywordProblem::BroadMatchModifier:
-      return DropReason::BroadMatchModifier;
-    case KeywordProblem::None:
-      break;
-  }
-  return std::nullopt;
+// A verdict is the reason + 1, in the check's order of problems.
+static_assert(kEmptyVerdict == static_cast<LineVerdict>(DropReason::Empty) + 1 &&
+              kDuplicateVerdict == static_cast<LineVerdict>(DropReason::Duplicate) + 1 &&
+              static_cast<int>(KeywordProblem::BroadMatchModifier) ==
+                  static_cast<int>(DropReason::BroadMatchModifier) + 1);
+
+std::optional<DropReason> ReasonFor(LineVerdict verdict) {
+  if (verdict == kWritten) return std::nullopt;
+  return static_cast<DropReason>(verdict - 1);
 }
 
 std::optional<Platform> TargetPlatform(const ExportOptions& options) {
@@ -124,13 +115,16 @@ std::size_t RejectedLineFrame() {
   return 2 + matchType + reason + 1;
 }
 
-// What an export holds beside the list and its output at most: the
-// duplicate table (8 to 16 bytes a line) and the rejected lines. A keyword
+// What an export holds beside the list and its output at most: the lines'
+// verdicts (a byte each), what finds the repeats (12 to 24 bytes a keyword,
+// 16 counted: 24 only for a list of 4 GB, whose lines are longer than 8
+// bytes) and the rejected lines. A keyword
 // left out is not written to the output, whose bound counts every keyword's
 // bytes already, so a rejected line adds only its frame.
 std::size_t WorkingMemoryBound(std::size_t lines, const ExportOptions& options, bool withRejected) {
   constexpr std::size_t kDuplicateSlots = 16;
   std::size_t bound = 0;
+  if (options.check || options.removeDuplicates) bound += lines;
   if (options.removeDuplicates) bound += lines * kDuplicateSlots;
   if (withRejected) bound += lines * RejectedLineFrame();
   return bound;
@@ -179,7 +173,7 @@ class Exporter {
         output + WorkingMemoryBound(lines, options, rejected != nullptr) > options.memoryBudget) {
       throw std::bad_alloc();
     }
-    MakeDuplicateFilters(list, lines);
+    DecideLines(list, lines);
     out_.reserve(out_.size() + output);
     adGroups_.resize(plan_.Count());
     for (std::size_t group = 0; group < plan_.Count(); ++group) {
@@ -197,32 +191,12 @@ class Exporter {
     WriteCampaignNegatives();
   }
 
-  // With repeats to find, a line waits here while the next few are read, so
-  // that its slot in the table has arrived from memory when it is decided.
   void Take(std::string_view line) {
     const std::size_t index = lineIndex_++;
-    const std::size_t group = plan_.GroupOf(index);
-    if (duplicates_.empty()) {
-      Decide({line, 0, group, index});
-      return;
-    }
-    DuplicateFilter& filter = FilterFor(group);
-    const Pending next{line, filter.HashOf(line), group, index};
-    filter.Prefetch(next.hash);
-    if (pendingCount_ < kLookahead) {
-      pending_[(pendingStart_ + pendingCount_++) % kLookahead] = next;
-      return;
-    }
-    Decide(pending_[pendingStart_]);
-    pending_[pendingStart_] = next;
-    pendingStart_ = (pendingStart_ + 1) % kLookahead;
+    Decide({line, plan_.GroupOf(index), index});
   }
 
   void Finish() {
-    for (; pendingCount_ > 0; --pendingCount_) {
-      Decide(pending_[pendingStart_]);
-      pendingStart_ = (pendingStart_ + 1) % kLookahead;
-    }
     if (sink_ != nullptr && !result_.finalUrlProblem) Flush();
     result_.sinkFailed = sinkFailed_;
     for (std::size_t group = 0; group < adGroups_.size(); ++group) {
@@ -237,30 +211,24 @@ class Exporter {
  private:
   struct Pending {
     std::string_view line;
-    std::size_t hash = 0;
     std::size_t group = 0;
     std::size_t index = 0;  // of the line in the list
   };
 
-  // One table for the campaign, or one per ad group sized for its lines.
-  void MakeDuplicateFilters(std::string_view list, std::size_t lines) {
-    if (!options_.removeDuplicates) return;
-    if (options_.dedupeAcrossCampaign || plan_.Count() == 1) {
-      duplicates_.push_back(
-          std::make_unique<DuplicateFilter>(list, lines, target_, options_.negative));
-      return;
-    }
-    for (std::size_t group = 0; group < plan_.Count(); ++group) {
-      duplicates_.push_back(std::make_unique<DuplicateFilter>(list, plan_.LinesIn(group), target_,
-                                                              options_.negative));
-    }
+  // With a check or repeats to find, every line is decided up front, on
+  // several threads; repeats within each ad group, or across the campaign.
+  void DecideLines(std::string_view list, std::size_t lines) {
+    if (!options_.check && !options_.removeDuplicates) return;
+    const bool perAdGroup = !options_.dedupeAcrossCampaign && plan_.Count() > 1;
+    verdicts_ = platforms::DecideLines(
+        list, {.check = options_.check,
+               .removeDuplicates = options_.removeDuplicates,
+               .keyPlatform = target_,
+               .allNegative = options_.negative,
+               .adGroups = perAdGroup ? &plan_ : nullptr,
+               .origins = perAdGroup ? options_.origins.lines : nullptr,
+               .threads = options_.threads != 0 ? options_.threads : ThreadsFor(lines)});
   }
-
-  DuplicateFilter& FilterFor(std::size_t group) {
-    return *duplicates_[duplicates_.size() == 1 ? 0 : group];
-  }
-  // Enough lines ahead to cover a trip to memory, few enough to stay in cache.
-  static constexpr std::size_t kLookahead = 16;
   // What a sink gets at a time: large enough that the writes cost nothing
   // beside the export, small enough to stay a small part of memory.
   static constexpr std::size_t kChunk = std::size_t{4} << 20;
@@ -335,17 +303,12 @@ class Exporter {
   // Why --check leaves this text out, if it does.
   std::optional<DropReason> CheckReason(std::string_view text) const {
     if (!options_.check) return std::nullopt;
-    return ReasonFor(CheckKeyword(text, *options_.check));
+    return ReasonFor(static_cast<LineVerdict>(CheckKeyword(text, *options_.check)));
   }
 
-  std::optional<DropReason> ReasonToDrop(Pending pending, const ListLine& line) {
-    if (line.keyword.text.empty()) return DropReason::Empty;
-    if (const auto reason = CheckReason(line.keyword.text)) return reason;
-    // Last, so the filter remembers only keywords that are written.
-    if (!duplicates_.empty() && !FilterFor(pending.group).IsFirst(pending.line, pending.hash)) {
-      return DropReason::Duplicate;
-    }
-    return std::nullopt;
+  std::optional<DropReason> ReasonToDrop(Pending pending, const ListLine& line) const {
+    if (!verdicts_.empty()) return ReasonFor(verdicts_[pending.index]);
+    return ReasonFor(VerdictBeforeDuplicates(line, options_.check));
   }
 
   // The bid, final URL and labels of a keyword, in scratch strings that
@@ -527,11 +490,8 @@ class Exporter {
   std::string* rejected_;
   ExportResult& result_;
   AdGroupPlan plan_;
-  std::vector<std::unique_ptr<DuplicateFilter>> duplicates_;
+  std::vector<LineVerdict> verdicts_;  // by line, when decided up front
   std::size_t lineIndex_ = 0;
-  std::array<Pending, kLookahead> pending_{};
-  std::size_t pendingStart_ = 0;
-  std::size_t pendingCount_ = 0;
   std::vector<AdGroupPart> adGroups_;
   std::string record_;  // a Microsoft record, sized before it goes in
   RecordEnd end_;

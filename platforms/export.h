@@ -61,6 +61,9 @@ struct ExportOptions {
   // engine refuses a list: an overcommitting system would kill us later.
   std::size_t memoryBudget = 0;
   ExportLimits limits{};
+  // Threads that check and look for repeats; 0: as many as the machine and
+  // the list's length make worth it. The output is the same with any.
+  std::size_t threads = 0;
 };
 
 // False when the options ask nothing of the keywords: a keyword list with no

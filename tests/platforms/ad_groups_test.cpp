@@ -82,20 +82,26 @@ TEST(AdGroupsTest, OneAdGroupPerWordKeywordOrMatchType) {
 TEST(AdGroupsTest, RepeatsWithinEachAdGroupOrAcrossTheCampaign) {
   const ListRequest request{
       .keywordsText = "hotel\nHotel", .affixText = "x", .affixMode = AppendOnly, .quoted = true};
-  ExportOptions within = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
-  within.removeDuplicates = true;
-  ExportOptions across = within;
-  across.dedupeAcrossCampaign = true;
-  EXPECT_EQ(ExportBuilt(request, within),
-            std::string(kGoogleHeader) +
-                "C,hotel,hotel,Broad,Paused\r\nC,Hotel,Hotel,Broad,Paused\r\n"
-                "C,hotel,hotel x,Broad,Paused\r\nC,Hotel,Hotel x,Broad,Paused\r\n"
-                "C,hotel,hotel,Phrase,Paused\r\nC,Hotel,Hotel,Phrase,Paused\r\n"
-                "C,hotel,hotel x,Phrase,Paused\r\nC,Hotel,Hotel x,Phrase,Paused\r\n");
-  EXPECT_EQ(ExportBuilt(request, across),
-            std::string(kGoogleHeader) +
-                "C,hotel,hotel,Broad,Paused\r\nC,hotel,hotel x,Broad,Paused\r\n"
-                "C,hotel,hotel,Phrase,Paused\r\nC,hotel,hotel x,Phrase,Paused\r\n");
+  // Split among threads by line ranges, each reading its own copy of the
+  // origins, the repeats are the same.
+  for (const std::size_t threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    ExportOptions within = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
+    within.removeDuplicates = true;
+    within.threads = threads;
+    ExportOptions across = within;
+    across.dedupeAcrossCampaign = true;
+    EXPECT_EQ(ExportBuilt(request, within),
+              std::string(kGoogleHeader) +
+                  "C,hotel,hotel,Broad,Paused\r\nC,Hotel,Hotel,Broad,Paused\r\n"
+                  "C,hotel,hotel x,Broad,Paused\r\nC,Hotel,Hotel x,Broad,Paused\r\n"
+                  "C,hotel,hotel,Phrase,Paused\r\nC,Hotel,Hotel,Phrase,Paused\r\n"
+                  "C,hotel,hotel x,Phrase,Paused\r\nC,Hotel,Hotel x,Phrase,Paused\r\n");
+    EXPECT_EQ(ExportBuilt(request, across),
+              std::string(kGoogleHeader) +
+                  "C,hotel,hotel,Broad,Paused\r\nC,hotel,hotel x,Broad,Paused\r\n"
+                  "C,hotel,hotel,Phrase,Paused\r\nC,hotel,hotel x,Phrase,Paused\r\n");
+  }
 }
 
 // Lines whose ad group names fill to the same name are one ad group on the

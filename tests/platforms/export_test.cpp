@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platforms/duplicate_filter.h"
 #include "platforms/writers.h"
 
 namespace tamberlo::platforms {
@@ -104,19 +103,39 @@ TEST(RemoveDuplicatesTest, ByTheTargetPlatformsRules) {
   }
 }
 
-TEST(RemoveDuplicatesTest, TableGrowsPastItsFirstSizeOrStartsLarge) {
+// The lines are decided on threads by line ranges and the repeats found in
+// many small tables by hash: the first of each keyword is kept whichever
+// range or table it falls in, and nothing changes with the number of threads.
+TEST(RemoveDuplicatesTest, SameOutputOnAnyNumberOfThreads) {
   std::string list;
-  for (int i = 0; i < 5000; ++i) list.append("k").append(std::to_string(i)).append("\n");
-  for (int i = 4999; i >= 0; --i) list.append("K").append(std::to_string(i)).append("\n");
-  // Sized for one line it grows; sized for many its table takes 2 MB pages.
-  for (const std::size_t expected : {std::size_t{1}, std::size_t{400'000}}) {
-    SCOPED_TRACE(expected);
-    DuplicateFilter filter(list, expected);
-    std::size_t first = 0;
-    ForEachLine(list, [&](std::string_view line) {
-      if (filter.IsFirst(line)) ++first;
-    });
-    EXPECT_EQ(first, 5000u);
+  for (int i = 0; i < 5000; ++i) list.append("k").append(std::to_string(i)).append("\r\n");
+  for (int i = 4999; i >= 0; --i) {
+    list.append(i % 7 == 0 ? "[K" : "K").append(std::to_string(i)).append(i % 7 == 0 ? "]" : "");
+    list.append(i % 5 == 0 ? "(refused)\r\n" : "\r\n");
+  }
+  list.append("k1");  // a last line without a line end
+  const ExportOptions options{.check = Platform::GoogleAds, .removeDuplicates = true};
+  std::string outByOne;
+  std::string rejectedByOne;
+  for (const std::size_t threads : {1u, 2u, 3u, 7u}) {
+    SCOPED_TRACE(threads);
+    ExportOptions threaded = options;
+    threaded.threads = threads;
+    ExportResult result;
+    std::string rejected;
+    const std::string out = Export(list, threaded, &result, &rejected);
+    // Every seventh K in brackets is a keyword of its own, every fifth refused.
+    EXPECT_EQ(result.written, 5000u + 715u - 143u);
+    EXPECT_EQ(result.DroppedCount(DropReason::CharacterNotAccepted), 1000u);
+    EXPECT_EQ(result.DroppedCount(DropReason::Duplicate), 5000u - 1000u - 572u + 1u);
+    EXPECT_TRUE(out.starts_with("k0\r\nk1\r\n"));
+    EXPECT_TRUE(out.ends_with("\r\n[K21]\r\n[K14]\r\n[K7]"));
+    if (threads == 1) {
+      outByOne = out;
+      rejectedByOne = rejected;
+    }
+    EXPECT_EQ(out, outByOne);
+    EXPECT_EQ(rejected, rejectedByOne);
   }
 }
 

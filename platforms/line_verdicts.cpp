@@ -1,0 +1,287 @@
+#include "platforms/line_verdicts.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "platforms/duplicate_key.h"
+#include "platforms/keyword_rules.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+// Runs task(0) ... task(count - 1), each on a thread of its own, the first on
+// the calling one; a thread the system refuses runs its task here instead.
+// The first exception a task throws is thrown again once all have ended.
+template <typename Task>
+void RunTasks(std::size_t count, const Task& task) {
+  std::vector<std::exception_ptr> errors(count);
+  const auto run = [&](std::size_t index) {
+    try {
+      task(index);
+    } catch (...) {
+      errors[index] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> refused;
+  for (std::size_t index = 1; index < count; ++index) {
+    try {
+      threads.emplace_back(run, index);
+    } catch (const std::system_error&) {
+      refused.push_back(index);
+    }
+  }
+  if (count > 0) run(0);
+  for (const std::size_t index : refused) run(index);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
+
+// A part of the list that ends after a line end (the last part at the
+// list's end), and where its lines are in the list's count.
+struct LineRange {
+  std::string_view text;
+  std::size_t firstLine = 0;
+  std::size_t lines = 0;
+};
+
+std::size_t LinesIn(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return ends + (text.back() == '\n' ? 0 : 1);
+}
+
+std::vector<LineRange> SplitIntoRanges(std::string_view list, std::size_t count) {
+  std::vector<LineRange> ranges;
+  std::size_t begin = 0;
+  for (std::size_t part = 1; part <= count && begin < list.size(); ++part) {
+    std::size_t end = list.size();
+    if (part < count) {
+      const std::size_t newline = list.find('\n', std::max(begin, list.size() / count * part));
+      end = newline == std::string_view::npos ? list.size() : newline + 1;
+    }
+    ranges.push_back({list.substr(begin, end - begin)});
+    begin = end;
+  }
+  RunTasks(ranges.size(), [&](std::size_t at) { ranges[at].lines = LinesIn(ranges[at].text); });
+  for (std::size_t at = 1; at < ranges.size(); ++at) {
+    ranges[at].firstLine = ranges[at - 1].firstLine + ranges[at - 1].lines;
+  }
+  return ranges;
+}
+
+// A keyword to look for among the earlier ones: its hash's low half, its line
+// and where that line starts in the list.
+template <typename Index>
+struct Candidate {
+  std::uint32_t hash = 0;
+  Index line = 0;
+  Index offset = 0;
+};
+
+std::uint64_t Mixed(std::uint64_t hash) {
+  // The finalizer of MurmurHash3: every bit of the input moves the top bits,
+  // which choose a keyword's table.
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  return hash ^ (hash >> 33);
+}
+
+template <typename Index>
+class VerdictFinder {
+ public:
+  VerdictFinder(std::string_view list, const VerdictRules& rules) : list_(list), rules_(rules) {}
+
+  std::vector<LineVerdict> Run() {
+    const std::vector<LineRange> ranges =
+        SplitIntoRanges(list_, std::max<std::size_t>(rules_.threads, 1));
+    const std::size_t lines = ranges.empty() ? 0 : ranges.back().firstLine + ranges.back().lines;
+    verdicts_.assign(lines, kWritten);
+    tableBits_ = TableBitsFor(lines);
+    candidates_.resize(ranges.size());
+    RunTasks(ranges.size(), [&](std::size_t at) { FirstPass(ranges[at], candidates_[at]); });
+    if (rules_.removeDuplicates) FindRepeats(ranges.size());
+    return std::move(verdicts_);
+  }
+
+ private:
+  using Candidates = std::vector<std::vector<Candidate<Index>>>;  // by table
+
+  // Enough tables that each stays a few hundred kilobytes.
+  static int TableBitsFor(std::size_t lines) {
+    const std::size_t tables = std::clamp<std::size_t>(std::bit_ceil(lines / 32768 + 1), 16, 1024);
+    return std::countr_zero(tables);
+  }
+
+  // The keyword as the export writes it: Microsoft Advertising's broad
+  // negatives go out as phrase, so they are repeats of phrase negatives there.
+  ListLine Parsed(std::string_view line) const {
+    ListLine parsed = ParseListLine(line);
+    parsed.negative = parsed.negative || rules_.allNegative;
+    if (parsed.negative && parsed.keyword.matchType == MatchType::Broad &&
+        rules_.keyPlatform == Platform::MicrosoftAdvertising) {
+      parsed.keyword.matchType = MatchType::Phrase;
+    }
+    return parsed;
+  }
+
+  std::size_t GroupOf(std::size_t line, const LineOrigins* origins) const {
+    return rules_.adGroups == nullptr || origins == nullptr
+               ? 0
+               : rules_.adGroups->GroupOf(line, *origins);
+  }
+
+  std::uint64_t HashOf(const ListLine& line, std::size_t group, std::string& key) const {
+    DuplicateKey(line.keyword.text, rules_.keyPlatform, key);
+    const std::uint64_t kind =
+        static_cast<std::uint64_t>(line.keyword.matchType) * 2 + (line.negative ? 1 : 0);
+    return Mixed(std::hash<std::string_view>{}(key) ^ ((kind + 1) * 0x9E3779B97F4A7C15u) ^
+                 (group * 0xC2B2AE3D27D4EB4Fu));
+  }
+
+  // The checks, and every keyword that passes them sent to its table.
+  void FirstPass(const LineRange& range, Candidates& candidates) {
+    std::optional<LineOrigins> origins;
+    if (rules_.removeDuplicates && rules_.adGroups != nullptr && rules_.origins != nullptr) {
+      origins = *rules_.origins;  // it remembers where it read last
+    }
+    if (rules_.removeDuplicates) {
+      candidates.resize(std::size_t{1} << tableBits_);
+      const std::size_t expected = range.lines >> tableBits_;
+      for (auto& table : candidates) table.reserve(expected + expected / 8 + 16);
+    }
+    std::string key;
+    std::size_t line = range.firstLine;
+    ForEachLine(range.text, [&](std::string_view text) {
+      const ListLine parsed = Parsed(text);
+      const LineVerdict verdict = VerdictBeforeDuplicates(parsed, rules_.check);
+      verdicts_[line] = verdict;
+      if (verdict == kWritten && rules_.removeDuplicates) {
+        const std::uint64_t hash =
+            HashOf(parsed, GroupOf(line, origins ? &*origins : nullptr), key);
+        candidates[hash >> (64 - tableBits_)].push_back(
+            {static_cast<std::uint32_t>(hash), static_cast<Index>(line),
+             static_cast<Index>(text.data() - list_.data())});
+      }
+      ++line;
+    });
+  }
+
+  // The tables, shared out among the threads as each finishes one.
+  void FindRepeats(std::size_t threads) {
+    std::atomic<std::size_t> next{0};
+    RunTasks(threads, [&](std::size_t) {
+      std::optional<LineOrigins> origins;
+      if (rules_.adGroups != nullptr && rules_.origins != nullptr) origins = *rules_.origins;
+      Searcher searcher{.origins = origins ? &*origins : nullptr};
+      for (std::size_t table = next++; table < (std::size_t{1} << tableBits_); table = next++) {
+        Search(table, searcher);
+      }
+    });
+  }
+
+  struct Searcher {
+    const LineOrigins* origins = nullptr;
+    std::vector<const Candidate<Index>*> slots{};
+    std::string key{};
+    std::string otherKey{};
+  };
+
+  // One table's keywords in list order: the first threads' lines come first.
+  void Search(std::size_t table, Searcher& searcher) {
+    std::size_t count = 0;
+    for (const Candidates& candidates : candidates_) {
+      if (!candidates.empty()) count += candidates[table].size();
+    }
+    if (count == 0) return;
+    // At most two thirds full, so probe runs stay short.
+    searcher.slots.assign(std::bit_ceil(count + count / 2 + 1), nullptr);
+    const std::size_t mask = searcher.slots.size() - 1;
+    for (const Candidates& candidates : candidates_) {
+      if (candidates.empty()) continue;
+      for (const Candidate<Index>& candidate : candidates[table]) {
+        for (std::size_t at = candidate.hash & mask;; at = (at + 1) & mask) {
+          const Candidate<Index>*& slot = searcher.slots[at];
+          if (slot == nullptr) {
+            slot = &candidate;
+            break;
+          }
+          if (slot->hash == candidate.hash && Same(*slot, candidate, searcher)) {
+            verdicts_[candidate.line] = kDuplicateVerdict;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  std::string_view LineAt(std::size_t offset) const {
+    std::string_view rest = list_.substr(offset);
+    rest = rest.substr(0, rest.find('\n'));
+    if (rest.ends_with('\r')) rest.remove_suffix(1);
+    return rest;
+  }
+
+  // Reached only when the hashes agree, so mostly for true repeats.
+  bool Same(const Candidate<Index>& first, const Candidate<Index>& later,
+            Searcher& searcher) const {
+    const ListLine a = Parsed(LineAt(first.offset));
+    const ListLine b = Parsed(LineAt(later.offset));
+    if (a.negative != b.negative || a.keyword.matchType != b.keyword.matchType) return false;
+    if (GroupOf(first.line, searcher.origins) != GroupOf(later.line, searcher.origins)) {
+      return false;
+    }
+    if (a.keyword.text == b.keyword.text) return true;
+    DuplicateKey(a.keyword.text, rules_.keyPlatform, searcher.key);
+    DuplicateKey(b.keyword.text, rules_.keyPlatform, searcher.otherKey);
+    return searcher.key == searcher.otherKey;
+  }
+
+  std::string_view list_;
+  const VerdictRules& rules_;
+  std::vector<LineVerdict> verdicts_;  // written by every thread, each its own lines
+  int tableBits_ = 0;
+  std::vector<Candidates> candidates_;  // by range, then by table
+};
+
+}  // namespace
+
+LineVerdict VerdictBeforeDuplicates(const ListLine& line, std::optional<Platform> check) {
+  if (line.keyword.text.empty()) return kEmptyVerdict;
+  if (!check) return kWritten;
+  // KeywordProblem lists the reasons in the verdicts' order.
+  return static_cast<LineVerdict>(CheckKeyword(line.keyword.text, *check));
+}
+
+std::vector<LineVerdict> DecideLines(std::string_view list, const VerdictRules& rules) {
+  constexpr auto kNarrow = std::numeric_limits<std::uint32_t>::max();
+  if (list.size() < kNarrow) return VerdictFinder<std::uint32_t>(list, rules).Run();
+  return VerdictFinder<std::uint64_t>(list, rules).Run();
+}
+
+std::size_t ThreadsFor(std::size_t lines) {
+  constexpr std::size_t kMostThreads = 8;
+  // Below this many lines a thread costs more than its share saves.
+  constexpr std::size_t kLinesPerThread = 100'000;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  std::size_t processors = 1;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+  }
+  return std::clamp<std::size_t>(std::min(processors, lines / kLinesPerThread), 1, kMostThreads);
+}
+
+}  // namespace tamberlo::platforms
