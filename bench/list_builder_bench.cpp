@@ -411,6 +411,28 @@ double MedianSeconds(const std::function<void()>& work) {
   return runs[runs.size() / 2];
 }
 
+// The dialog builds into a memfd, seals it and hands it over: the build and
+// the giving up of its writable mapping, against the CLI's build. The list's
+// pages are freed later, by the helper, so not in the time.
+void PrintMemfdBuild(const ListRequest& request, double intoHugePages) {
+  CountingSink sink;
+  std::vector<double> runs;
+  for (int run = 0; run < 5; ++run) {
+    tamberlo::os::ListPages pages(tamberlo::os::ListPages::Backing::kMemfd, 0);
+    tamberlo::ListStorageOf storage(pages);
+    ListRequest into = request;
+    into.storage = &storage;
+    const auto start = std::chrono::steady_clock::now();
+    tamberlo::BuildList(into, sink);
+    const tamberlo::os::FileDescriptor sealed = pages.Seal();
+    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(runs.begin(), runs.end());
+  const double intoMemfd = runs[runs.size() / 2];
+  std::printf("BuildList into a memfd, sealed (the dialog) %.1f ms = %.2fx tamberlo-cli's build\n",
+              intoMemfd * 1e3, intoMemfd / intoHugePages);
+}
+
 void PrintPageFloors() {
   const ListRequest request = MaxAllTypos();
   CountingSink sink;
@@ -440,6 +462,7 @@ void PrintPageFloors() {
       "BuildList on the heap %.1f ms; into huge pages (tamberlo-cli) %.1f ms = %.2fx the 4 "
       "KiB floor\n",
       onHeap * 1e3, intoHugePages * 1e3, intoHugePages / smallPages);
+  PrintMemfdBuild(request, intoHugePages);
 }
 
 }  // namespace

@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tamberlo::os {
 
@@ -47,7 +53,153 @@ void AdviseHugePages(char* base, std::size_t length) {
   if (length >= kHugePage) madvise(base, length, MADV_HUGEPAGE);
 }
 
+// The first line of a sysfs file, "" where it cannot be read.
+std::string FirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Whether a memfd that asks for huge pages may get pages larger than 4 KiB:
+// shmem_enabled (and, on newer kernels, each size's own shmem_enabled, which
+// may inherit it) is "always", "within_size", "advise" or "force". Such
+// pages fault in a few at a time already.
+bool ShmemGivesLargePages() {
+  const auto allows = [](const std::string& modes) {
+    for (const char* mode : {"[always]", "[within_size]", "[advise]", "[force]"}) {
+      if (modes.find(mode) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const std::string top = FirstLine("/sys/kernel/mm/transparent_hugepage/shmem_enabled");
+  if (allows(top)) return true;
+  for (const char* size : {"16", "32", "64", "128", "256", "512", "1024", "2048"}) {
+    const std::string path =
+        std::string("/sys/kernel/mm/transparent_hugepage/hugepages-") + size + "kB/shmem_enabled";
+    if (allows(FirstLine(path.c_str()))) return true;
+  }
+  return false;
+}
+
+// The threads besides the writer that fault pages in: a few, and none on a
+// machine with one core, where they would only take turns with the writer.
+unsigned HelperThreads(unsigned most) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(most, cores - 1);
+}
+
+// Starts `count` threads running `body`, each with every signal blocked
+// (signals are the main thread's business); fewer where the system refuses
+// more.
+template <typename Body>
+std::vector<std::thread> StartThreads(unsigned count, Body body) {
+  std::vector<std::thread> threads;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    for (unsigned i = 0; i < count; ++i) threads.emplace_back(body, i);
+  } catch (const std::system_error&) {
+    // The threads already running do the work.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return threads;
+}
+
+void JoinAll(std::vector<std::thread>& threads) {
+  for (std::thread& thread : threads) thread.join();
+  threads.clear();
+}
+
+// One MADV_POPULATE_WRITE call's worth of room, and how many such chunks the
+// faulting may run ahead of the writes (32 MiB).
+constexpr std::size_t kAheadChunk = kHugePage;
+constexpr std::size_t kAheadChunks = 16;
+constexpr unsigned kMostFaultingThreads = 4;
+
+// Gives up the writable mapping of a memfd's list. With 4 KiB pages that is
+// one page table entry per page to clear, which a few threads share out
+// (MADV_DONTNEED drops only the mapping of a memfd's pages, not the pages).
+void UnmapList(char* base, std::size_t length, bool smallPages) {
+  const unsigned threads =
+      smallPages && length >= kAheadChunks * kAheadChunk ? HelperThreads(kMostFaultingThreads) : 0;
+  if (threads > 1) {
+    const std::size_t share = RoundUp(length / threads + 1, kPage);
+    std::vector<std::thread> clearing = StartThreads(threads, [=](unsigned i) {
+      const std::size_t from = std::min(length, i * share);
+      madvise(base + from, std::min(share, length - from), MADV_DONTNEED);
+    });
+    JoinAll(clearing);
+  }
+  munmap(base, length);
+}
+
 }  // namespace
+
+// Faults a memfd's 4 KiB pages in from a few threads while the build writes
+// the list, so that the writer finds its pages mapped: one
+// MADV_POPULATE_WRITE per 2 MiB instead of 512 page faults, shared out.
+// The room may be only a bound of the list, so the faulting never runs more
+// than kAheadChunks ahead of the writes: it leaves each chunk's first page to
+// the writer and takes the chunks that page is resident in (mincore) as
+// reached. A kernel without MADV_POPULATE_WRITE (before 5.14), or any
+// refusal, ends the faulting; the writer then faults its pages itself.
+class ListPages::PagesAhead {
+ public:
+  PagesAhead(char* base, std::size_t length)
+      : base_(base), length_(length), chunks_((length + kAheadChunk - 1) / kAheadChunk) {
+    threads_ = StartThreads(HelperThreads(kMostFaultingThreads), [this](unsigned) { Run(); });
+  }
+  ~PagesAhead() {
+    stop_ = true;
+    JoinAll(threads_);
+  }
+  PagesAhead(const PagesAhead&) = delete;
+  PagesAhead& operator=(const PagesAhead&) = delete;
+
+ private:
+  void Run() {
+    for (std::size_t chunk = next_++; chunk < chunks_ && !stop_; chunk = next_++) {
+      if (!AwaitWriter(chunk)) return;
+      const std::size_t from = chunk * kAheadChunk + kPage;
+      const std::size_t to = std::min(length_, (chunk + 1) * kAheadChunk);
+      if (from < to && madvise(base_ + from, to - from, MADV_POPULATE_WRITE) != 0) stop_ = true;
+    }
+  }
+
+  // Waits until the writer is within kAheadChunks of `chunk`; false once
+  // the faulting is to stop.
+  bool AwaitWriter(std::size_t chunk) {
+    while (!stop_) {
+      if (chunk < SeeWriter() + kAheadChunks) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+  }
+
+  // How many chunks from the start the writer has reached, as far as known.
+  std::size_t SeeWriter() {
+    std::size_t reached = reached_.load();
+    unsigned char resident = 0;
+    while (reached < chunks_ && mincore(base_ + reached * kAheadChunk, kPage, &resident) == 0 &&
+           (resident & 1) != 0) {
+      ++reached;
+    }
+    std::size_t known = reached_.load();
+    while (known < reached && !reached_.compare_exchange_weak(known, reached)) {
+    }
+    return std::max(known, reached);
+  }
+
+  char* const base_;
+  const std::size_t length_;
+  const std::size_t chunks_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> reached_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
 
 bool ListPages::HugePagesAdvised() {
   std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -62,7 +214,12 @@ ListPages::ListPages(Backing backing, std::size_t budget) : backing_(backing), b
 ListPages::~ListPages() { Unmap(); }
 
 void ListPages::Unmap() {
-  if (base_ != nullptr) munmap(base_, mapped_);
+  ahead_.reset();
+  if (base_ != nullptr && backing_ == Backing::kMemfd) {
+    UnmapList(base_, mapped_, smallPages_);
+  } else if (base_ != nullptr) {
+    munmap(base_, mapped_);
+  }
   base_ = nullptr;
   mapped_ = 0;
 }
@@ -91,10 +248,17 @@ char* ListPages::Allocate(std::size_t bytes) {
   base_ = base;
   mapped_ = length;
   size_ = bytes;
+  if (backing_ == Backing::kMemfd) {
+    smallPages_ = !ShmemGivesLargePages();
+    if (smallPages_ && length >= 4 * kAheadChunk)
+      ahead_ = std::make_unique<PagesAhead>(base, length);
+  }
   return base_;
 }
 
 void ListPages::Shrink(std::size_t bytes) {
+  // The writes are over: no page need be faulted in any more.
+  ahead_.reset();
   if (base_ == nullptr || bytes >= size_) return;
   size_ = bytes;
   // The pages past the list go back now: the rest of the bound of an

@@ -7,6 +7,7 @@
 // serves it without a copy.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -32,7 +33,9 @@ class ListPages {
 
   // Maps room for `bytes`, asking for transparent huge pages where the system
   // allows them; once per list. nullptr when `bytes` is over the budget or
-  // the system refuses the memory.
+  // the system refuses the memory. Where a memfd gets only 4 KiB pages, a
+  // few threads fault them in just ahead of the writes until Shrink (never
+  // more than 32 MiB ahead, so a loose bound costs no more memory).
   char* Allocate(std::size_t bytes);
 
   // Keeps the first `bytes` (at most what was allocated) and gives the rest
@@ -53,6 +56,7 @@ class ListPages {
   FileDescriptor Seal();
 
  private:
+  class PagesAhead;
   void Unmap();
 
   Backing backing_;
@@ -61,6 +65,8 @@ class ListPages {
   char* base_ = nullptr;
   std::size_t mapped_ = 0;
   std::size_t size_ = 0;
+  bool smallPages_ = false;
+  std::unique_ptr<PagesAhead> ahead_;
 };
 
 // A sealed list mapped read-only, as the process it was handed to sees it.

@@ -36,6 +36,8 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a real X server
   xvfb xauth xdotool xclip x11-utils imagemagick
+  # measure-dialog.sh's key press, timed to the message box (XTest)
+  libxcb-xtest0-dev
   # the dialog under a GTK dark theme and under another Qt style
   qt6-gtk-platformtheme adwaita-qt6
   # the dialog under a headless Wayland compositor, and the clipboard helper

@@ -4,20 +4,30 @@
 # benchmark inputs (99 keywords, USA Cities, all typos, quoted, bracketed),
 # over a number of rounds, each printed, then the median and range of each:
 # Create List from the key press to the success box against tamberlo-cli
-# writing the same list to /dev/null; the dialog's peak memory above its idle
-# size and the helper's peak, as multiples of the list; xclip reading the whole
-# list from tamberlo-clipboard while Tamberlo runs and after it ended.
+# writing the same list to /dev/null; a second Create List, which first ends
+# the helper of the first and frees its list; the dialog's peak memory above
+# its idle size and the helper's peak, as multiples of the list; xclip
+# reading the whole list from tamberlo-clipboard while Tamberlo runs and
+# after it ended.
+# Both sides are timed whole and alike: tamberlo-cli from its start to its
+# exit, Create List by timed_key from the key press to the mapping of the
+# message box (no program start or polling in either figure); they run
+# back to back, the CLI first in odd rounds and second in even ones, so that
+# each finds memory as the other does.
 # Usage: scripts/measure-dialog.sh [ROUNDS]   (default 3)
-#   TAMBERLO_BIN, TAMBERLO_CLI_BIN: default the release build tree
+#   TAMBERLO_BIN, TAMBERLO_CLI_BIN, TAMBERLO_TIMED_KEY: default the release
+#     build tree
 #   TAMBERLO_BENCH_DIR: default bench/data
 repo=$(cd "$(dirname "$0")/.." && pwd)
 TAMBERLO_BIN=${TAMBERLO_BIN:-$repo/build/release/app/tamberlo}
 TAMBERLO_CLI_BIN=${TAMBERLO_CLI_BIN:-$repo/build/release/cli/tamberlo-cli}
+timed_key=${TAMBERLO_TIMED_KEY:-$repo/build/release/tests/e2e/timed_key}
 bench=${TAMBERLO_BENCH_DIR:-$repo/bench/data}
 rounds=${1:-3}
 source "$repo/tests/e2e/lib.sh"
 source "$repo/tests/e2e/dialog_lib.sh"
 check_binaries
+[ -x "$timed_key" ] || fail "no timed_key at $timed_key (libxcb-xtest0-dev; set TAMBERLO_TIMED_KEY)"
 [ -r "$bench/keywords.txt" ] || fail "no benchmark inputs in $bench (set TAMBERLO_BENCH_DIR)"
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || fail "usage: measure-dialog.sh [ROUNDS]"
 start_xvfb
@@ -41,11 +51,22 @@ echo "Tamberlo dialog figures ($TAMBERLO_BIN), list of $size bytes, $rounds roun
 declare -A figures
 record() { figures[$1]+="$2 "; }
 
-for ((round = 1; round <= rounds; round++)); do
-  t0=$(now)
+# The CLI's time from its start to its exit, in ms (bash's own clock: no
+# program is started to read it).
+time_cli() {
+  local start=$EPOCHREALTIME
   "$TAMBERLO_CLI_BIN" "${cli_args[@]}" >/dev/null
-  cli_ms=$(ms_since "$t0")
+  cli_ms=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
+}
+# Presses Create List (which has the focus) and waits for the success box.
+time_create_list() {
+  local ms
+  ms=$("$timed_key" 300) || fail "no message box after Create List"
+  wait_box "success after Create List" 30
+  printf -v "$1" %s "$ms"
+}
 
+for ((round = 1; round <= rounds; round++)); do
   start_tamberlo
   idle_kb=$(kb "$TAMBERLO_PID" VmRSS)
   replace_editor_text "$(cat "$bench/keywords.txt")"
@@ -54,13 +75,14 @@ for ((round = 1; round <= rounds; round++)); do
   press "$FOCUS_BRACKETED"
   press "$FOCUS_ALL_TYPOS"
   focus_on "$FOCUS_CREATE_LIST"
-  t0=$(now)
-  key space
-  wait_box "success after Create List" 300
-  create_ms=$(ms_since "$t0")
+  if ((round % 2 == 1)); then time_cli; fi
+  time_create_list create_ms
   answer Return
+  if ((round % 2 == 0)); then time_cli; fi
   dialog_peak_kb=$(($(kb "$TAMBERLO_PID" VmHWM) - idle_kb))
   dialog_after_kb=$(($(kb "$TAMBERLO_PID" VmRSS) - idle_kb))
+  time_create_list again_ms
+  answer Return
   helper=$(helper_pid)
   [ -n "$helper" ] || fail "no tamberlo-clipboard serves the list"
   t0=$(now)
@@ -79,13 +101,15 @@ for ((round = 1; round <= rounds; round++)); do
   wait_until 10 helper_gone || fail "tamberlo-clipboard stayed after another program copied"
 
   ratio=$(awk -v a="$create_ms" -v b="$cli_ms" 'BEGIN { printf "%.2f", a / b }')
-  echo "round $round: tamberlo-cli $cli_ms ms, Create List $create_ms ms ($ratio x);" \
+  echo "round $round: tamberlo-cli $cli_ms ms, Create List $create_ms ms ($ratio x)," \
+    "again $again_ms ms;" \
     "dialog peak +$dialog_peak_kb kB ($(times "$dialog_peak_kb") x the list), +$dialog_after_kb kB after;" \
     "helper peak $helper_peak_kb kB ($(times "$helper_peak_kb") x), private $helper_private_kb kB;" \
     "xclip reads it in $read_running_ms ms, $read_after_ms ms after Tamberlo ended"
   record cli "$cli_ms"
   record create "$create_ms"
   record ratio "$ratio"
+  record again "$again_ms"
   record dialog "$(times "$dialog_peak_kb")"
   record helper "$(times "$helper_peak_kb")"
   record read "$read_after_ms"
@@ -105,6 +129,7 @@ echo "over $rounds rounds:"
 summary cli "tamberlo-cli, the list to /dev/null" " ms"
 summary create "Create List, key press to success box" " ms"
 summary ratio "Create List against tamberlo-cli" " x"
+summary again "Create List again (the first list freed first)" " ms"
 summary dialog "the dialog's peak above its idle size, against the list" " x"
 summary helper "tamberlo-clipboard's peak (the list's pages), against the list" " x"
 summary read "xclip reading the list after Tamberlo ended" " ms"

@@ -5,8 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace tamberlo::os {
 namespace {
@@ -52,6 +55,61 @@ TEST(ListPagesTest, ASealedListIsWhatWasWrittenAndCannotChange) {
   EXPECT_NE(ftruncate(fd.get(), 3), 0);
   EXPECT_EQ(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0), MAP_FAILED);
   EXPECT_EQ(sealed->Text(), list);
+}
+
+// This process's resident pages of shared memory (a memfd's mapped pages
+// among them), from /proc/self/status.
+std::size_t RssShmemBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "RssShmem:") {
+      std::size_t kib = 0;
+      status >> kib;
+      return kib << 10;
+    }
+  }
+  return 0;
+}
+
+TEST(ListPagesTest, ABigListFaultedInAheadOfTheWritesComesOutAsWritten) {
+  // Over the size from which a few threads fault the pages in, written the
+  // way the build writes: zeros first, then the text over them.
+  const std::size_t size = (64 << 20) + 12345;
+  std::string block;
+  for (int line = 0; line < 997; ++line) block += "keyword " + std::to_string(line) + "\r\n";
+  std::string list;
+  list.reserve(size + block.size());
+  while (list.size() < size) list += block;
+  list.resize(size);
+  ListPages pages(Backing::kMemfd, 0);
+  char* room = pages.Allocate(size + 100);
+  ASSERT_NE(room, nullptr);
+  std::memset(room, 0, size);
+  std::memcpy(room, list.data(), size);
+  pages.Shrink(size);
+  FileDescriptor fd = pages.Seal();
+  std::optional<SealedList> sealed = SealedList::Map(fd.get());
+  ASSERT_TRUE(sealed.has_value());
+  EXPECT_TRUE(sealed->Text() == list);
+}
+
+TEST(ListPagesTest, PagesAreFaultedInOnlyAShortWayAheadOfTheWrites) {
+  // A loose bound: room for 512 MiB, a list of 16 MiB. Whatever the threads
+  // have done by now, no more is mapped than the list and the 32 MiB the
+  // faulting may run ahead (and a chunk of 2 MiB per thread under way).
+  constexpr std::size_t kMiB = 1 << 20;
+  const std::size_t before = RssShmemBytes();
+  ListPages pages(Backing::kMemfd, 0);
+  char* room = pages.Allocate(512 * kMiB);
+  ASSERT_NE(room, nullptr);
+  std::memset(room, 'x', 16 * kMiB);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::size_t mapped = RssShmemBytes() - before;
+  EXPECT_GE(mapped, 16 * kMiB);
+  EXPECT_LE(mapped, (16 + 32 + 4 * 2) * kMiB);
+  pages.Shrink(16 * kMiB);
+  EXPECT_EQ(pages.Text().size(), 16 * kMiB);
 }
 
 TEST(ListPagesTest, OnlyASealedMemfdIsMapped) {
