@@ -395,7 +395,6 @@ bool CDialog::BuildWindow() {
     // Earlier controls lie on top of later ones, so the editor that comes
     // before the tab control in tab order shows over its display area.
     widget->lower();
-    if (!control.flags.visible) widget->setVisible(false);
     if (control.flags.tabStop) {
       if (previousTabStop != nullptr) QWidget::setTabOrder(previousTabStop, widget);
       previousTabStop = widget;

@@ -13,7 +13,6 @@ namespace tamberlo::framework {
 // WS_VSCROLL and BS_DEFPUSHBUTTON; the other styles of a script have no
 // meaning here and no place.
 struct ControlFlags {
-  bool visible = true;          // false: created hidden
   bool tabStop = false;         // Tab reaches it; otherwise only a click
   bool border = false;          // edits
   bool multiLine = false;       // edits: several lines, Enter a line break

@@ -13,7 +13,6 @@ inline constexpr int IDC_USA_CITIES = 1030;
 inline constexpr int IDC_TAB = 1036;
 inline constexpr int IDC_EDIT = 1088;  // the one editor of all three tabs
 inline constexpr int IDC_QUOTED = 1089;
-inline constexpr int IDC_CLIPBOARD_EDIT = 1090;  // hidden; carries the list to the clipboard
 inline constexpr int IDC_BRACKETED = 1091;
 inline constexpr int IDC_AFFIX_MODE = 1092;
 inline constexpr int IDC_COMMON_TYPOS = 1093;

@@ -93,10 +93,8 @@ class DropDownAccessible final : public QAccessibleWidget {
   }
 };
 
-// A dialog window whose children come in tab order, without the controls
-// hidden on purpose (a hidden edit would be offered as a focusable field).
-// Qt lists children in stacking order, which for our dialogs is the reverse
-// of the template's.
+// A dialog window whose children come in tab order. Qt lists children in
+// stacking order, which for our dialogs is the reverse of the template's.
 class DialogAccessible final : public QAccessibleWidget {
  public:
   explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
@@ -129,7 +127,6 @@ class DialogAccessible final : public QAccessibleWidget {
       if (child == nullptr || child->isWindow() || qobject_cast<QFocusFrame*>(child) != nullptr) {
         continue;
       }
-      if (!child->isVisibleTo(widget())) continue;
       children.push_back(child);
     }
     const auto place = [](const QWidget* child) {
@@ -167,8 +164,7 @@ int RowHeight(const ControlTemplate& control) {
 }
 
 bool TakesALabel(const ControlTemplate& control) {
-  return control.flags.visible &&
-         (control.kind == ControlKind::Edit || control.kind == ControlKind::ComboBox);
+  return control.kind == ControlKind::Edit || control.kind == ControlKind::ComboBox;
 }
 
 // The edit or drop-down a label names: the nearest one to its right on the

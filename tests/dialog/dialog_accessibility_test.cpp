@@ -53,7 +53,6 @@ class DialogAccessibilityTest : public tamberlo::testing::DialogTest {
   Q_OBJECT
 
  private slots:
-  // The hidden clipboard edit, if the dialog still has one, is left out.
   void mainDialogControlsInTabOrder() {
     const QStringList expected = {
         "createListButton|Button|Create List|",

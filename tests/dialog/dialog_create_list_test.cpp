@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -203,9 +202,6 @@ class DialogCreateListTest : public tamberlo::testing::DialogTest {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(tabs->currentIndex(), shownTab);
     QCOMPARE(h.EditorText(), shownText);
-    // The hidden carrier never lays the list out; a large one would take seconds.
-    FIND_WIDGET(carrier, QLineEdit, h, "clipboardEdit");
-    QVERIFY(carrier->text().isEmpty());
   }
 
   void optionsReachTheList_data() {

@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -77,9 +76,6 @@ class DialogStartTest : public tamberlo::testing::DialogTest {
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
       QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
     }
-
-    FIND_WIDGET(carrier, QLineEdit, h, "clipboardEdit");
-    QVERIFY(carrier->isHidden());
   }
 
   void isAFixedWindowWithoutMaximiseCentredOnTheScreen() {
@@ -199,7 +195,6 @@ class DialogStartTest : public tamberlo::testing::DialogTest {
     row("tabControl", {7, 7, 231, 144}, Fit::Exact);
     row("quotedCheck", {7, 171, 133, 10}, Fit::WiderLabel);
     row("bracketedCheck", {7, 182, 139, 10}, Fit::WiderLabel);
-    row("clipboardEdit", {7, 217, 40, 14}, Fit::Exact);
     row("affixModeCombo", {58, 155, 85, 88}, Fit::ClosedDropDown);
     row("affixModeLabel", {7, 157, 46, 8}, Fit::WiderLabel);
     row("commonTyposCheck", {7, 193, 129, 10}, Fit::WiderLabel);
@@ -272,7 +267,7 @@ class DialogStartTest : public tamberlo::testing::DialogTest {
     const QWidget* window = m_harness->Window();
     QList<const QWidget*> controls;
     for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (!child->isHidden()) controls << child;
+      controls << child;
     }
     QVERIFY(controls.size() >= 12);
     for (qsizetype i = 0; i < controls.size(); ++i) {
@@ -308,7 +303,7 @@ class DialogStartTest : public tamberlo::testing::DialogTest {
   void tabMovesFocusInTemplateOrder() {
     DialogHarness& h = *m_harness;
     QWidget* window = h.Window();
-    // Template order, skipping the tab control and the hidden edit.
+    // Template order, skipping the tab control.
     const char* const order[] = {
         "createListButton", "editText",        "usaStatesButton", "usaCitiesButton",
         "quotedCheck",      "bracketedCheck",  "affixModeCombo",  "commonTyposCheck",
