@@ -36,7 +36,16 @@ expected="$E2E_TMP/expected"
 expected_list "$expected" --keywords "$E2E_TMP/keywords.txt" --all-typos
 size=$(wc -c <"$expected")
 
-kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+# kb PID FIELD: a memory figure of a process that must still be running.
+kb() {
+  local status
+  status=$(cat "/proc/$1/status" 2>/dev/null) || {
+    local who="the helper"
+    [ "$1" = "$TAMBERLO_PID" ] && who="Tamberlo"
+    fail "$who (pid $1) ended unasked: $(cat "$E2E_TMP/tamberlo.log")"
+  }
+  awk -v key="$2:" '$1 == key { print $2 }' <<<"$status"
+}
 # Helpers serving our display (they run in a session of their own).
 helper_pids() {
   local pid
