@@ -190,7 +190,7 @@ void CExportDlg::EnableNameFields() {
        {&m_comboGrouping, &m_editMaxCpc, &m_editFinalUrl, &m_editNegatives, &m_checkPaused}) {
     field->EnableWindow(editorFile);
   }
-  m_checkLabels.EnableWindow(FormatOf(m_nFormat) == platforms::ExportFormat::GoogleAdsEditor);
+  m_checkLabels.EnableWindow(platforms::PlatformOf(FormatOf(m_nFormat)).has_value());
 }
 
 void CExportDlg::OnSelchangeFormat() {
@@ -295,7 +295,7 @@ void CExportDlg::AddCampaignFields(platforms::ExportOptions& options) const {
   options.finalUrl = m_strFinalUrl;
   options.campaignNegatives = m_strNegatives;
   options.status = m_bPaused ? platforms::CreatedStatus::Paused : platforms::CreatedStatus::Enabled;
-  options.labels = m_bLabels && options.format == platforms::ExportFormat::GoogleAdsEditor;
+  options.labels = m_bLabels;
 }
 
 CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
@@ -335,6 +335,12 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
     AfxMessageBox(
         NameNotAcceptedMessage(*result.nameProblem, *platforms::PlatformOf(options.format)),
         MB_ICONHAND);
+    return SaveOutcome::NotWritten;
+  }
+  if (result.labelsOverOneFile) {
+    std::string message(platforms::kLabelsOverOneFileText);
+    message[0] = static_cast<char>(message[0] - 'a' + 'A');
+    AfxMessageBox(message, MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
   if (result.finalUrlProblem) {

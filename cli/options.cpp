@@ -112,9 +112,11 @@ same list the Tamberlo dialog puts on the clipboard.
   --final-url URL       every keyword's landing page, an absolute http(s) URL;
                         {keyword}, {word} and {match} in it are filled in,
                         percent-encoded; for a CSV format
-  --labels              a Labels column naming each keyword's origin (seed,
-                        prefix, append, substitution, misspelling, typo); for
-                        --format google-ads-editor
+  --labels              label each keyword with its origin (seed, prefix,
+                        append, substitution, misspelling, typo): a Labels
+                        column for Google Ads Editor, Label records for
+                        Microsoft Advertising (whose bulk file must then fit
+                        one upload); for a CSV format
   --rejected FILE       write every keyword left out, with the reason, to FILE
                         (tab-separated)
   --help                show this help and exit
@@ -605,8 +607,8 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
         err);
     return false;
   }
-  if (exportOptions.labels && exportOptions.format != platforms::ExportFormat::GoogleAdsEditor) {
-    ReportUsageError("--labels is for --format google-ads-editor", err);
+  if (exportOptions.labels && !platform) {
+    ReportUsageError("--labels is for --format google-ads-editor or microsoft-ads", err);
     return false;
   }
   if (!platform && options.negativesFile) {

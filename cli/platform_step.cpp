@@ -50,6 +50,10 @@ bool ReportRefused(const platforms::ExportResult& result, platforms::ExportForma
     ReportUsageError(platforms::FinalUrlProblemText(*result.finalUrlProblem, platform), err);
     return true;
   }
+  if (result.labelsOverOneFile) {
+    ReportUsageError(platforms::kLabelsOverOneFileText, err);
+    return true;
+  }
   return false;
 }
 

@@ -97,8 +97,14 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
   const std::size_t campaignNegatives =
       (options.campaignNegatives.size() + CountLines(options.campaignNegatives)) * 2 +
       CountLines(options.campaignNegatives) * (names + kMicrosoftRow);
+  // Microsoft Advertising's labels: a keyword's Id and its two Keyword Label
+  // records ("Keyword Label,,-6,-4000006," and the empty fields).
+  constexpr std::size_t kLabelledKeyword = 96;
+  const std::size_t labels = options.labels && options.format == ExportFormat::MicrosoftAdvertising
+                                 ? lines * kLabelledKeyword
+                                 : 0;
   return list.size() + quotes + kHeaders * files + parents + lines * (names + row) +
-         campaignNegatives;
+         campaignNegatives + labels;
 }
 
 // What a rejected line adds to its keyword at most: two tabs, the longest
@@ -161,7 +167,7 @@ class Exporter {
     end_.columns = {
         .maxCpc = options.maxCpc.Any() && options.format == ExportFormat::GoogleAdsEditor,
         .finalUrl = !options.finalUrl.empty(),
-        .labels = options.labels && options.format == ExportFormat::GoogleAdsEditor};
+        .labels = options.labels && PlatformOf(options.format).has_value()};
     const std::size_t lines = CountLines(list);
     result_.nameProblem = CheckNames(options, plan_);
     if (result_.nameProblem) return;
@@ -184,10 +190,16 @@ class Exporter {
 
   bool Refused() const { return result_.nameProblem.has_value(); }
 
+  // A write failed, or what is written could not be imported: nothing more.
+  bool Stopped() const {
+    return sinkFailed_ || result_.finalUrlProblem || result_.labelsOverOneFile;
+  }
+
   void Begin() {
     fileStart_ = out_.size();
     AppendFileHeader();
     if (rejected_ != nullptr) rejected_->append("Keyword\tMatch Type\tReason\n");
+    WriteMicrosoftLabels();
     WriteCampaignNegatives();
   }
 
@@ -197,7 +209,7 @@ class Exporter {
   }
 
   void Finish() {
-    if (sink_ != nullptr && !result_.finalUrlProblem) Flush();
+    if (sink_ != nullptr && !Stopped()) Flush();
     result_.sinkFailed = sinkFailed_;
     for (std::size_t group = 0; group < adGroups_.size(); ++group) {
       const AdGroupPart& adGroup = adGroups_[group];
@@ -280,7 +292,7 @@ class Exporter {
   }
 
   void Decide(Pending pending) {
-    if (sinkFailed_ || result_.finalUrlProblem) return;
+    if (Stopped()) return;
     DecideLine(pending);
     if (sink_ != nullptr && out_.size() >= kChunk) Flush();
   }
@@ -329,10 +341,42 @@ class Exporter {
       extras.finalUrl = url_;
     }
     if (options_.labels && known) {
+      labelNames_ = OriginLabelNames(origin);
       labels_ = OriginLabels(origin);
       extras.labels = labels_;
     }
     return extras;
+  }
+
+  // Microsoft Advertising: a Label record for each label the list's
+  // keywords have, before the keywords that name them.
+  void WriteMicrosoftLabels() {
+    const LineOrigins* origins = options_.origins.lines;
+    if (!microsoftLabels_ || origins == nullptr) return;
+    std::array<bool, kOriginLabels.size()> used{};
+    for (std::size_t line = 0; line < origins->size(); ++line) {
+      for (const std::string_view name : OriginLabelNames((*origins)[line])) {
+        if (!name.empty()) used[LabelIndex(name)] = true;
+      }
+    }
+    for (std::size_t label = 0; label < kOriginLabels.size(); ++label) {
+      if (!used[label]) continue;
+      record_.clear();
+      AppendMicrosoftLabelRecord(record_, LabelId(label), kOriginLabels[label], end_);
+      AppendMicrosoftRecord();
+    }
+  }
+
+  static std::size_t LabelIndex(std::string_view name) {
+    return static_cast<std::size_t>(std::find(kOriginLabels.begin(), kOriginLabels.end(), name) -
+                                    kOriginLabels.begin());
+  }
+
+  // The reference keys: -1 to -6 for the labels, then -7, -8, ... for the
+  // keywords that have them.
+  static std::string LabelId(std::size_t label) { return "-" + std::to_string(label + 1); }
+  std::string NextKeywordId() {
+    return "-" + std::to_string(kOriginLabels.size() + ++labelledKeywords_);
   }
 
   void Write(const ListLine& line, std::size_t group, std::size_t index) {
@@ -419,7 +463,8 @@ class Exporter {
   }
 
   // A keyword's record in the ad group `nameFields`, after the ad group's
-  // record unless this file has it (`recordFile`, which this keeps).
+  // record unless this file has it (`recordFile`, which this keeps); with
+  // labels, the keyword gets an Id and a Keyword Label record per label.
   void WriteMicrosoftRecordIn(std::string_view nameFields, std::size_t& recordFile, Keyword keyword,
                               bool negative, const RowExtras& extras) {
     if (recordFile != file_) {
@@ -427,10 +472,23 @@ class Exporter {
       AppendMicrosoftAdGroupRecord(record_, nameFields, options_.status, end_);
       AppendMicrosoftRecord();
     }
+    const bool labelled = microsoftLabels_ && !extras.labels.empty();
+    RowExtras withId = extras;
+    if (labelled) {
+      keywordId_ = NextKeywordId();
+      withId.id = keywordId_;
+    }
     record_.clear();
-    AppendMicrosoftBulkRow(record_, nameFields, keyword, negative, options_.status, extras, end_);
+    AppendMicrosoftBulkRow(record_, nameFields, keyword, negative, options_.status, withId, end_);
     AppendMicrosoftRecord(nameFields);
     recordFile = file_;
+    if (!labelled) return;
+    for (const std::string_view name : labelNames_) {
+      if (name.empty()) continue;
+      record_.clear();
+      AppendMicrosoftKeywordLabelRecord(record_, LabelId(LabelIndex(name)), keywordId_, end_);
+      AppendMicrosoftRecord();
+    }
   }
 
   // Appends record_, first starting the next file when it would take this
@@ -449,6 +507,13 @@ class Exporter {
   // Other ad groups' records are in the earlier files: the next keyword of
   // one of them writes its record again.
   void StartNextFile(std::string_view parentFields) {
+    // A label's reference key holds within one upload only, and a second
+    // file could not make the labels again (a label's name is unique in the
+    // account): labels need the whole bulk file in one.
+    if (microsoftLabels_) {
+      result_.labelsOverOneFile = true;
+      return;
+    }
     if (sink_ != nullptr) {
       Flush();
       if (!sinkFailed_ && !sink_->NextFile()) sinkFailed_ = true;
@@ -497,6 +562,11 @@ class Exporter {
   RecordEnd end_;
   std::string url_;  // ExtrasOf's scratch
   std::string labels_;
+  std::array<std::string_view, 2> labelNames_{};
+  const bool microsoftLabels_ =
+      options_.labels && options_.format == ExportFormat::MicrosoftAdvertising;
+  std::size_t labelledKeywords_ = 0;
+  std::string keywordId_;
   std::size_t fileStart_ = 0;
   std::size_t fileRows_ = 0;
   std::size_t file_ = 1;  // the bulk file being written, from 1

@@ -49,9 +49,10 @@ struct ExportOptions {
   // leading "-" may be there or not); editor formats only.
   std::string_view campaignNegatives{};
   // Per keyword, editor formats only: a bid by match type, a final URL from
-  // a template (keyword_extras.h), and Google Ads Editor's Labels from each
-  // line's origin. The template's {keyword} and {word}, and the labels, read
-  // `origins`.
+  // a template (keyword_extras.h), and labels from each line's origin
+  // (Google Ads Editor's Labels column; Microsoft Advertising's Label and
+  // Keyword Label records). The template's {keyword} and {word}, and the
+  // labels, read `origins`.
   MaxCpc maxCpc{};
   std::string finalUrl{};
   bool labels = false;
@@ -105,6 +106,10 @@ struct ExportResult {
   // The first filled final URL over the platform's limit: the export stopped
   // there, and what it wrote must not be used.
   std::optional<FinalUrlProblem> finalUrlProblem;
+  // Microsoft Advertising labels are made and applied within one upload, so
+  // a bulk file with them cannot go out as numbered files: the export
+  // stopped where the second would begin, and what it wrote must not be used.
+  bool labelsOverOneFile = false;
   // Into a sink: how many files it was given, and whether one of its writes
   // failed (the export stopped there; the sink knows why).
   std::size_t files = 1;
@@ -149,6 +154,11 @@ class ExportSink {
 // memory budget then counts only the working memory and a chunk.
 ExportResult ExportList(std::string_view list, const ExportOptions& options, ExportSink& sink,
                         std::string* rejected = nullptr);
+
+// Why labels stopped an export (ExportResult::labelsOverOneFile).
+inline constexpr std::string_view kLabelsOverOneFileText =
+    "labels for Microsoft Advertising are made and applied in one upload, and this bulk file "
+    "is over its 4,000,000 rows or 100 MB: leave out the labels or export fewer keywords";
 
 // The name of file `number` (from 1) of an output split into several files:
 // the first keeps the name, the others are numbered before the extension.

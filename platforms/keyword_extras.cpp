@@ -102,32 +102,39 @@ bool IsFinalUrlTemplate(std::string_view urlTemplate) {
   return absolute;
 }
 
-std::string OriginLabels(const LineOrigin& origin) {
-  std::string labels;
+std::array<std::string_view, 2> OriginLabelNames(const LineOrigin& origin) {
+  std::array<std::string_view, 2> names{};
   switch (origin.side) {
     case AffixSide::Before:
-      labels = "prefix";
+      names[0] = "prefix";
       break;
     case AffixSide::After:
-      labels = "append";
+      names[0] = "append";
       break;
     case AffixSide::None:
-      labels = "seed";
+      names[0] = "seed";
       break;
   }
   switch (origin.kind) {
     case LineKind::Substitution:
-      labels += ";substitution";
+      names[1] = "substitution";
       break;
     case LineKind::Misspelling:
-      labels += ";misspelling";
+      names[1] = "misspelling";
       break;
     case LineKind::Typo:
-      labels += ";typo";
+      names[1] = "typo";
       break;
     case LineKind::AsBuilt:
       break;
   }
+  return names;
+}
+
+std::string OriginLabels(const LineOrigin& origin) {
+  const std::array<std::string_view, 2> names = OriginLabelNames(origin);
+  std::string labels(names[0]);
+  if (!names[1].empty()) labels.append(";").append(names[1]);
   return labels;
 }
 

@@ -4,6 +4,7 @@
 // match type, a final URL made from a template, and labels naming where the
 // keyword came from.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,9 +46,16 @@ std::string FillFinalUrl(std::string_view urlTemplate, std::string_view keyword,
 //   "https://example.com/{word}"  ->  true       "example.com"  ->  false
 bool IsFinalUrlTemplate(std::string_view urlTemplate);
 
-// The labels of a keyword from its origin, for Google Ads Editor's Labels
-// column (labels apart by ";"): "seed" or "prefix"/"append", then
-// "substitution", "misspelling" or "typo" for a variant.
+// The labels of a keyword from its origin: "seed" or "prefix"/"append", then
+// "substitution", "misspelling" or "typo" for a variant (else empty).
+//   {word 0, Before, Typo}  ->  {"prefix", "typo"}
+std::array<std::string_view, 2> OriginLabelNames(const LineOrigin& origin);
+
+// Every label OriginLabelNames gives, in this order.
+inline constexpr std::array<std::string_view, 6> kOriginLabels = {
+    "seed", "prefix", "append", "substitution", "misspelling", "typo"};
+
+// The same for Google Ads Editor's Labels column, labels apart by ";".
 //   {word 0, Before, Typo}  ->  "prefix;typo"
 std::string OriginLabels(const LineOrigin& origin);
 

@@ -110,11 +110,17 @@ void AppendGoogleCampaignNegativeRow(std::string& out, std::string_view campaign
   AppendGoogleEnd(out, end, {});
 }
 
-// Microsoft Advertising's optional column, Final Url, last; the line end.
-void AppendMicrosoftEnd(std::string& out, const RecordEnd& end, std::string_view finalUrl) {
+// Microsoft Advertising's optional columns, Final Url and Label, last; the
+// line end.
+void AppendMicrosoftEnd(std::string& out, const RecordEnd& end, std::string_view finalUrl,
+                        std::string_view label = {}) {
   if (end.columns.finalUrl) {
     out.push_back(',');
     AppendCsvField(out, finalUrl);
+  }
+  if (end.columns.labels) {
+    out.push_back(',');
+    AppendCsvField(out, label);
   }
   out.append(end.lineEnd);
 }
@@ -125,6 +131,7 @@ void AppendMicrosoftBulkHeader(std::string& out, const RecordEnd& end) {
           "Type,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
           "Match Type,Bid,Name");
   if (end.columns.finalUrl) out.append(",Final Url");
+  if (end.columns.labels) out.append(",Label");
   out.append(end.lineEnd).append("Format Version,,,,,,,,,,,6.0");
   AppendMicrosoftEnd(out, end, {});
 }
@@ -142,7 +149,8 @@ void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keywo
   if (negative) {
     out.append("Ad Group Negative Keyword,Active,,,");
   } else {
-    out.append("Keyword,").append(MicrosoftStatus(status)).append(",,,");
+    out.append("Keyword,").append(MicrosoftStatus(status)).append(",");
+    out.append(extras.id).append(",,");
   }
   out.append(nameFields).append(",,,");
   AppendCsvField(out, keyword.text);
@@ -151,6 +159,19 @@ void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keywo
   if (!negative) out.append(extras.maxCpc);
   out.push_back(',');
   AppendMicrosoftEnd(out, end, negative ? std::string_view() : extras.finalUrl);
+}
+
+void AppendMicrosoftLabelRecord(std::string& out, std::string_view id, std::string_view name,
+                                const RecordEnd& end) {
+  out.append("Label,,").append(id).append(",,,,,,,,,");
+  AppendMicrosoftEnd(out, end, {}, name);
+}
+
+void AppendMicrosoftKeywordLabelRecord(std::string& out, std::string_view labelId,
+                                       std::string_view keywordId, const RecordEnd& end) {
+  out.append("Keyword Label,,").append(labelId).append(",").append(keywordId);
+  out.append(",,,,,,,,");
+  AppendMicrosoftEnd(out, end, {});
 }
 
 void AppendMicrosoftCampaignNegativeRecord(std::string& out, std::string_view campaignField,

@@ -34,8 +34,8 @@ std::string CsvNameFields(AdGroupNames names);
 
 // The optional columns of an editor file. Google Ads Editor: "Max CPC",
 // "Final URL", "Labels" after Status; Microsoft Advertising: the bid goes in
-// its Bid column and "Final Url" comes last (labels there are records of their
-// own, which these files do not write).
+// its Bid column, then "Final Url" and "Label" (a Label record's name; labels
+// are records of their own there) come last.
 struct ExtraColumns {
   bool maxCpc = false;
   bool finalUrl = false;
@@ -53,6 +53,9 @@ struct RowExtras {
   std::string_view maxCpc{};
   std::string_view finalUrl{};
   std::string_view labels{};
+  // Microsoft Advertising: the keyword's Id, a negative reference key that
+  // its Keyword Label records name.
+  std::string_view id{};
 };
 
 // What the file makes of what it creates: paused, so that nothing spends
@@ -90,6 +93,18 @@ void AppendMicrosoftAdGroupRecord(std::string& out, std::string_view nameFields,
 void AppendMicrosoftBulkRow(std::string& out, std::string_view nameFields, Keyword keyword,
                             bool negative, CreatedStatus status, const RowExtras& extras,
                             const RecordEnd& end);
+// Labels made and applied in the same file (Microsoft Advertising's "Label
+// Record" and "Keyword Label Record", bulk-service/label and keyword-label):
+// a Label record whose Id is a negative reference key, and for a keyword
+// whose Id is one too, a Keyword Label record with the label's Id and, as
+// Parent Id, the keyword's.
+//   Label,,-6,,,,,,,,,,typo
+//   Keyword,Paused,-7,,Hotels,Boston,,,hotel,Broad,,,
+//   Keyword Label,,-6,-7,,,,,,,,,
+void AppendMicrosoftLabelRecord(std::string& out, std::string_view id, std::string_view name,
+                                const RecordEnd& end);
+void AppendMicrosoftKeywordLabelRecord(std::string& out, std::string_view labelId,
+                                       std::string_view keywordId, const RecordEnd& end);
 // A negative of the whole campaign, phrase or exact:
 //   Campaign Negative Keyword,Active,,,Hotels,,,,jobs,Phrase,,
 void AppendMicrosoftCampaignNegativeRecord(std::string& out, std::string_view campaignField,

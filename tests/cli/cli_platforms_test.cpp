@@ -222,9 +222,9 @@ TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
        .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--final-url",
                 "example.com/{word}"},
        .err = "--final-url 'example.com/{word}' is not an absolute http or https URL"},
-      {.name = "labels for Microsoft Advertising",
-       .args = {"--format", "microsoft-ads", "--campaign", "C", "--ad-group", "G", "--labels"},
-       .err = "--labels is for --format google-ads-editor"},
+      {.name = "labels for the list",
+       .args = {"--labels"},
+       .err = "--labels is for --format google-ads-editor or microsoft-ads"},
       {.name = "--campaign without a value",
        .args = {"--campaign"},
        .err = "option '--campaign' needs a value"},
@@ -483,6 +483,23 @@ TEST(CliPlatforms, BulkFileOverTheLimitsIsWrittenAsNumberedFiles) {
   EXPECT_NE(result.err.find("written as 2 numbered files: name them with --output FILE"),
             std::string::npos)
       << result.err;
+}
+
+// Labels are made and applied within one upload: a bulk file with them that
+// would need numbered files is a usage error, and nothing is written.
+TEST(CliPlatforms, MicrosoftLabelsNeedOneUpload) {
+  TempDir dir;
+  dir.Write("k.txt", kKeywords);
+  const CliResult result =
+      RunCli({"--keywords", "{dir}/k.txt", "--format", "microsoft-ads", "--campaign", "C",
+              "--ad-group", "G", "--labels", "--output", "{dir}/m.csv"},
+             dir.path(), "", {.bulkFileRows = 6});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "tamberlo-cli: labels for Microsoft Advertising are made and applied in one upload, "
+            "and this bulk file is over its 4,000,000 rows or 100 MB: leave out the labels or "
+            "export fewer keywords\nTry 'tamberlo-cli --help' for more information.\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
 }
 
 // 90 seeds with every typo make some 23,000 keywords: one ad group is too many.

@@ -11,6 +11,7 @@
 
 #include "engine/list_builder.h"
 #include "platforms/export.h"
+#include "tests/engine/recording_sink.h"
 #include "tests/platforms/export_built.h"
 
 namespace tamberlo::platforms {
@@ -115,6 +116,60 @@ TEST(KeywordExtrasTest, BidsUrlsAndLabelsInBothFiles) {
             "Ad Group Negative Keyword,Active,,,C,G,,,free,Phrase,,,\r\n"
             "Keyword,Paused,,,C,G,,,hotel,Exact,1.20,,https://example.com/?q=hotel\r\n"
             "Keyword,Paused,,,C,G,,,-free,Exact,1.20,,https://example.com/?q=-free\r\n");
+}
+
+// Microsoft Advertising keeps labels in records of their own: the file makes
+// each label its keywords have (a Label record, Id a negative reference key)
+// and applies it to a keyword given an Id of the same kind (Keyword Label,
+// Parent Id the keyword's). Negatives have no labels.
+TEST(KeywordExtrasTest, MicrosoftLabelsAreMadeAndAppliedInTheFile) {
+  const ListRequest request{.keywordsText = "hotel\n-free",
+                            .affixText = "Boston",
+                            .substitutionsText = "hotel=inn",
+                            .affixMode = AppendOnly};
+  ExportOptions options{
+      .format = ExportFormat::MicrosoftAdvertising, .campaign = "C", .adGroup = "G"};
+  options.labels = true;
+  EXPECT_EQ(ExportBuilt(request, options),
+            "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,"
+            "Keyword,Match Type,Bid,Name,Label\r\n"
+            "Format Version,,,,,,,,,,,6.0,\r\n"
+            "Label,,-1,,,,,,,,,,seed\r\n"
+            "Label,,-3,,,,,,,,,,append\r\n"
+            "Label,,-4,,,,,,,,,,substitution\r\n"
+            "Ad Group,Paused,,,C,G,,,,,,,\r\n"
+            "Keyword,Paused,-7,,C,G,,,hotel,Broad,,,\r\n"
+            "Keyword Label,,-1,-7,,,,,,,,,\r\n"
+            "Ad Group Negative Keyword,Active,,,C,G,,,free,Phrase,,,\r\n"
+            "Keyword,Paused,-8,,C,G,,,hotel Boston,Broad,,,\r\n"
+            "Keyword Label,,-3,-8,,,,,,,,,\r\n"
+            "Ad Group Negative Keyword,Active,,,C,G,,,free Boston,Phrase,,,\r\n"
+            "Keyword,Paused,-9,,C,G,,,inn,Broad,,,\r\n"
+            "Keyword Label,,-1,-9,,,,,,,,,\r\n"
+            "Keyword Label,,-4,-9,,,,,,,,,\r\n"
+            "Keyword,Paused,-10,,C,G,,,inn Boston,Broad,,,\r\n"
+            "Keyword Label,,-3,-10,,,,,,,,,\r\n"
+            "Keyword Label,,-4,-10,,,,,,,,,\r\n");
+}
+
+// A reference key holds within one upload, and a label's name is unique in
+// the account, so a bulk file with labels cannot go out as numbered files.
+TEST(KeywordExtrasTest, MicrosoftLabelsNeedTheBulkFileInOneUpload) {
+  ListRequest request{.keywordsText = "a\nb\nc", .withOrigins = true};
+  tamberlo::testing::RecordingSink sink;
+  const BuildOutcome outcome = BuildList(request, sink);
+  for (const std::size_t rows : {std::size_t{0}, std::size_t{8}}) {
+    SCOPED_TRACE(rows);
+    ExportOptions options{
+        .format = ExportFormat::MicrosoftAdvertising, .campaign = "C", .adGroup = "G"};
+    options.labels = true;
+    if (rows != 0) options.limits.bulkFileRows = rows;
+    options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
+    std::string out;
+    const ExportResult result = ExportList(outcome.listText, options, out);
+    EXPECT_EQ(result.labelsOverOneFile, rows != 0);
+    EXPECT_TRUE(result.fileStarts.empty());
+  }
 }
 
 TEST(KeywordExtrasTest, LabelsNameTheOrigin) {
