@@ -19,8 +19,6 @@ using tamberlo::framework::IDOK;
 using tamberlo::framework::MessageBoxKind;
 using tamberlo::testing::DialogHarness;
 
-Q_DECLARE_METATYPE(std::string)
-
 namespace {
 
 // The list tamberlo-cli writes for these texts, affix words before the keywords.

@@ -26,8 +26,6 @@ using tamberlo::framework::MessageBoxKind;
 using tamberlo::testing::DialogHarness;
 using tamberlo::testing::kClipboardBefore;
 
-Q_DECLARE_METATYPE(std::string)
-
 namespace {
 
 // `count` lines "<stem>1" .. "<stem>count", LF-separated as pasted.

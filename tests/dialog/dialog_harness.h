@@ -3,6 +3,7 @@
 // One running Tamberlo dialog for a test, with scripted message boxes and the
 // clipboard set to a known text. Widgets are found by object name.
 
+#include <QMetaType>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QString>
@@ -84,8 +85,10 @@ class DialogTest : public QObject {
 
 }  // namespace tamberlo::testing
 
+// Test data columns of std::string, and failures that show both texts.
+Q_DECLARE_METATYPE(std::string)
+
 namespace QTest {
-// Failures show both texts.
 template <>
 inline char* toString(const std::string& text) {
   return QTest::toString(QString::fromStdString(text));

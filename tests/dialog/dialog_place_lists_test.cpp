@@ -25,8 +25,6 @@ using tamberlo::framework::IDYES;
 using tamberlo::framework::MessageBoxKind;
 using tamberlo::testing::DialogHarness;
 
-Q_DECLARE_METATYPE(std::string)
-
 namespace {
 
 std::vector<std::string> SplitCrLf(std::string_view text) {
