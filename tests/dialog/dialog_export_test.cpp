@@ -89,15 +89,17 @@ class DialogExportTest : public tamberlo::testing::DialogTest {
         auto* box = dialog->findChild<QCheckBox*>(QLatin1String(name));
         QVERIFY2(box != nullptr && !box->isChecked(), name);
       }
-      // The user's choice of an editor format opens the names, and back.
+      // The user's choice of an editor format opens the names and labels, and back.
+      auto* labels = dialog->findChild<QCheckBox*>(QStringLiteral("labelsCheck"));
+      QVERIFY(labels != nullptr && !labels->isEnabled());
       QTest::keyClick(format, Qt::Key_Down);
       QCOMPARE(format->currentIndex(), 1);
-      QVERIFY(campaign->isEnabled() && adGroup->isEnabled());
+      QVERIFY(campaign->isEnabled() && adGroup->isEnabled() && labels->isEnabled());
       QTest::keyClick(format, Qt::Key_Down);
-      QVERIFY(campaign->isEnabled() && adGroup->isEnabled());
+      QVERIFY(campaign->isEnabled() && adGroup->isEnabled() && labels->isEnabled());
       QTest::keyClick(format, Qt::Key_Up);
       QTest::keyClick(format, Qt::Key_Up);
-      QVERIFY(!campaign->isEnabled() && !adGroup->isEnabled());
+      QVERIFY(!campaign->isEnabled() && !adGroup->isEnabled() && !labels->isEnabled());
       Click(dialog, "cancelButton");
     });
     QVERIFY(m_fileDialogs->Prompts().empty());
