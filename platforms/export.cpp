@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platforms/background_sink.h"
 #include "platforms/line_verdicts.h"
 #include "platforms/writers.h"
 
@@ -153,8 +154,8 @@ struct AdGroupPart {
 
 class Exporter {
  public:
-  Exporter(std::string_view list, const ExportOptions& options, std::string& out, ExportSink* sink,
-           std::string* rejected, ExportResult& result)
+  Exporter(std::string_view list, const ExportOptions& options, std::string& out,
+           BackgroundSink* sink, std::string* rejected, ExportResult& result)
       : options_(options),
         target_(TargetPlatform(options)),
         out_(out),
@@ -210,6 +211,7 @@ class Exporter {
 
   void Finish() {
     if (sink_ != nullptr && !Stopped()) Flush();
+    if (sink_ != nullptr && !sink_->Finish()) sinkFailed_ = true;
     result_.sinkFailed = sinkFailed_;
     for (std::size_t group = 0; group < adGroups_.size(); ++group) {
       const AdGroupPart& adGroup = adGroups_[group];
@@ -245,7 +247,8 @@ class Exporter {
   // beside the export, small enough to stay a small part of memory.
   static constexpr std::size_t kChunk = std::size_t{4} << 20;
 
-  // The chunk so far to the sink; the current file's bytes sent are counted.
+  // The chunk so far to the sink, which writes it while the next is made;
+  // the current file's bytes sent are counted.
   void Flush() {
     if (sinkFailed_ || out_.empty()) return;
     fileBytesSent_ += out_.size() - fileStart_;
@@ -549,7 +552,7 @@ class Exporter {
   const ExportOptions& options_;
   const std::optional<Platform> target_;
   std::string& out_;
-  ExportSink* const sink_;  // null: everything into out_
+  BackgroundSink* const sink_;  // null: everything into out_
   bool sinkFailed_ = false;
   std::size_t fileBytesSent_ = 0;  // of the current file, already in the sink
   std::string* rejected_;
@@ -618,7 +621,8 @@ ExportResult ExportList(std::string_view list, const ExportOptions& options, Exp
                         std::string* rejected) {
   ExportResult result;
   std::string chunk;
-  Exporter exporter(list, options, chunk, &sink, rejected, result);
+  BackgroundSink background(sink);
+  Exporter exporter(list, options, chunk, &background, rejected, result);
   if (exporter.Refused()) return result;
   exporter.Begin();
   ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
