@@ -21,10 +21,7 @@ class BlockWriter {
 
   // Room for `bytes` more; valid until the next call.
   char* Room(std::size_t bytes) {
-    if (out_->size() - used_ < bytes) {
-      const std::size_t block = std::min(kBlockBytes, out_->capacity() - used_);
-      out_->resize(used_ + std::max(bytes, block));
-    }
+    if (out_->size() - used_ < bytes) Grow(bytes);
     return out_->data() + used_;
   }
   void Commit(std::size_t bytes) { used_ += bytes; }
@@ -36,6 +33,13 @@ class BlockWriter {
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
+  // Once a block: kept out of Room, which the typo passes call for every
+  // variant, so that Room stays small enough to be inlined there.
+  [[gnu::noinline]] void Grow(std::size_t bytes) {
+    const std::size_t block = std::min(kBlockBytes, out_->capacity() - used_);
+    out_->resize(used_ + std::max(bytes, block));
+  }
   ListText* out_;
   std::size_t used_;
 };

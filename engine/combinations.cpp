@@ -186,7 +186,8 @@ Combinations::Combinations(std::span<const std::string_view> keywords,
     ForEachBaseLine(
         keywords_, affixWords_, mode_,
         [&](std::string_view first, std::string_view separator, std::string_view second) {
-          candidate.assign(first).append(separator).append(second).append(lineEnd_);
+          candidate.assign(first).append(separator).append(second);
+          AppendLineEnd(candidate, lineEnd_);
           const std::size_t count = CountMatches(candidate, finder, substitution.from.size());
           matches_.push_back(static_cast<std::uint32_t>(count));
           if (count == 0) return;
@@ -201,7 +202,8 @@ void Combinations::AppendTo(ListText& out) const {
   ForEachBaseLine(
       keywords_, affixWords_, mode_,
       [this, &out](std::string_view first, std::string_view separator, std::string_view second) {
-        out.append(first).append(separator).append(second).append(lineEnd_);
+        out.append(first).append(separator).append(second);
+        AppendLineEnd(out, lineEnd_);
       });
   std::string candidate;
   auto matches = matches_.begin();
@@ -217,7 +219,8 @@ void Combinations::AppendTo(ListText& out) const {
         [&](std::string_view first, std::string_view separator, std::string_view second) {
           const std::uint32_t count = *matches++;
           if (count == 0) return;
-          candidate.assign(first).append(separator).append(second).append(lineEnd_);
+          candidate.assign(first).append(separator).append(second);
+          AppendLineEnd(candidate, lineEnd_);
           AppendReplaced(candidate, finder, substitution.from, substitution.to, count, out);
         });
   }

@@ -30,8 +30,9 @@ const char* FindLineFeed(const char* from, const char* end) {
 
 // The end of the line that starts at `from`: its line end, or `end` when
 // none follows. With CR LF line ends a bare LF belongs to its line.
-const char* FindLineEnd(const char* from, const char* end, LineBreak lineBreak) {
-  if (lineBreak == LineBreak::Lf) return FindLineFeed(from, end);
+template <LineBreak kBreak>
+const char* FindLineEnd(const char* from, const char* end) {
+  if constexpr (kBreak == LineBreak::Lf) return FindLineFeed(from, end);
   for (const char* search = from; search < end;) {
     const char* lf = FindLineFeed(search, end);
     if (lf == end) break;
@@ -59,10 +60,44 @@ bool WriteLastLine(MatchTypeBlock& block, std::string_view line) {
   return true;
 }
 
+template <LineBreak kBreak>
 bool WriteLine(MatchTypeBlock& block, std::string_view line, const char* listEnd, bool last) {
   if (block.at == nullptr) return true;
   if (last) return WriteLastLine(block, line);
-  return WriteDecoratedLine(block, line, CanCopyWords(block, line, listEnd));
+  return WriteDecoratedLineEndedBy<kBreak>(block, line, CanCopyWords(block, line, listEnd));
+}
+
+// AppendMatchTypes' pass with the line break fixed when compiled.
+template <LineBreak kBreak>
+bool WriteBlocksOf(std::string_view list, MatchTypeBlocks& blocks) {
+  const char* from = list.data();
+  const char* const end = list.data() + list.size();
+  bool fits = true;
+  while (from < end && fits) {
+    const char* lineEnd = FindLineEnd<kBreak>(from, end);
+    const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
+    const bool last = lineEnd == end;
+    fits = WriteLine<kBreak>(blocks.quotes, line, end, last) &&
+           WriteLine<kBreak>(blocks.brackets, line, end, last);
+    from = last ? end : lineEnd + LineEndOf(kBreak).size();
+  }
+  return fits;
+}
+
+template <LineBreak kBreak>
+bool WriteDecoratedListEndedBy(std::string_view list, MatchTypeBlock& block) {
+  const char* from = list.data();
+  const char* const end = list.data() + list.size();
+  while (from < end) {
+    const char* lineEnd = FindLineEnd<kBreak>(from, end);
+    const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
+    if (lineEnd == end ||
+        !WriteDecoratedLineEndedBy<kBreak>(block, line, CanCopyWords(block, line, end))) {
+      return false;
+    }
+    from = lineEnd + LineEndOf(kBreak).size();
+  }
+  return block.at == block.limit;
 }
 
 }  // namespace
@@ -88,17 +123,10 @@ void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out,
   out.resize(list.bytes + BlockCount(quoted, bracketed) * blockSize);
   MatchTypeBlocks blocks =
       LayOutBlocks(out.data() + list.bytes, blockSize, quoted, bracketed, lineBreak);
-  const std::size_t lineEndSize = LineEndOf(lineBreak).size();
-  const char* from = out.data();
-  const char* const end = out.data() + list.bytes;
-  bool fits = true;
-  while (from < end && fits) {
-    const char* lineEnd = FindLineEnd(from, end, lineBreak);
-    const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
-    const bool last = lineEnd == end;
-    fits = WriteLine(blocks.quotes, line, end, last) && WriteLine(blocks.brackets, line, end, last);
-    from = last ? end : lineEnd + lineEndSize;
-  }
+  const std::string_view plain(out.data(), list.bytes);
+  [[maybe_unused]] const bool fits = lineBreak == LineBreak::Lf
+                                         ? WriteBlocksOf<LineBreak::Lf>(plain, blocks)
+                                         : WriteBlocksOf<LineBreak::CrLf>(plain, blocks);
   // `list` counts the lines the list was made of, and none of them holds its
   // line end, so each block ends exactly where the next starts.
   assert(fits && blocks.quotes.at == blocks.quotes.limit &&
@@ -106,18 +134,8 @@ void AppendMatchTypes(TextSize list, bool quoted, bool bracketed, ListText& out,
 }
 
 bool WriteDecoratedList(std::string_view list, MatchTypeBlock& block) {
-  const std::size_t lineEndSize = LineEndOf(block.lineBreak).size();
-  const char* from = list.data();
-  const char* const end = list.data() + list.size();
-  while (from < end) {
-    const char* lineEnd = FindLineEnd(from, end, block.lineBreak);
-    const std::string_view line(from, static_cast<std::size_t>(lineEnd - from));
-    if (lineEnd == end || !WriteDecoratedLine(block, line, CanCopyWords(block, line, end))) {
-      return false;
-    }
-    from = lineEnd + lineEndSize;
-  }
-  return block.at == block.limit;
+  return block.lineBreak == LineBreak::Lf ? WriteDecoratedListEndedBy<LineBreak::Lf>(list, block)
+                                          : WriteDecoratedListEndedBy<LineBreak::CrLf>(list, block);
 }
 
 }  // namespace tamberlo

@@ -50,9 +50,12 @@ MatchTypeBlocks LayOutBlocks(char* start, std::size_t blockSize, bool quoted, bo
 // a time: the caller owns kWordCopySlack bytes past the line and past the
 // block's limit.
 //   "a b" in the quotes block  ->  "\"a b\"\r\n"  (LF: "\"a b\"\n")
-inline bool WriteDecoratedLine(MatchTypeBlock& block, std::string_view line, bool wordCopy) {
-  const bool crLf = block.lineBreak == LineBreak::CrLf;
-  if (static_cast<std::size_t>(block.limit - block.at) < line.size() + 3 + std::size_t{crLf}) {
+// The line break is a parameter of the template, so that the passes' inner
+// loops, which know it, pay nothing for it; the block's own must be the same.
+template <LineBreak kBreak>
+inline bool WriteDecoratedLineEndedBy(MatchTypeBlock& block, std::string_view line, bool wordCopy) {
+  constexpr std::size_t kLineEndSize = LineEndOf(kBreak).size();
+  if (static_cast<std::size_t>(block.limit - block.at) < line.size() + 2 + kLineEndSize) {
     return false;
   }
   char* to = block.at;
@@ -64,10 +67,16 @@ inline bool WriteDecoratedLine(MatchTypeBlock& block, std::string_view line, boo
   }
   to += line.size();
   *to++ = block.close;
-  if (crLf) *to++ = '\r';
+  if constexpr (kBreak == LineBreak::CrLf) *to++ = '\r';
   *to++ = '\n';
   block.at = to;
   return true;
+}
+
+inline bool WriteDecoratedLine(MatchTypeBlock& block, std::string_view line, bool wordCopy) {
+  return block.lineBreak == LineBreak::Lf
+             ? WriteDecoratedLineEndedBy<LineBreak::Lf>(block, line, wordCopy)
+             : WriteDecoratedLineEndedBy<LineBreak::CrLf>(block, line, wordCopy);
 }
 
 // Appends both blocks of the plain list that `out` holds, whose size is

@@ -193,7 +193,8 @@ void MisspellingPass::AppendTo(ListText& out, std::vector<std::uint32_t>* varian
       const auto replacements = index_.Replacements(index_.NumberOfGiven(given++));
       variants += static_cast<std::uint32_t>(replacements.size());
       for (const std::string_view replacement : replacements) {
-        out.append(before).append(replacement).append(after).append(lineEnd_);
+        out.append(before).append(replacement).append(after);
+        AppendLineEnd(out, lineEnd_);
       }
     });
     if (variantsPerLine != nullptr) variantsPerLine->push_back(variants);

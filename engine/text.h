@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -23,6 +24,29 @@ enum class LineBreak : std::uint8_t { CrLf, Lf };
 //   LineBreak::Lf  ->  "\n"
 constexpr std::string_view LineEndOf(LineBreak lineBreak) {
   return lineBreak == LineBreak::Lf ? std::string_view("\n") : kLineEnd;
+}
+
+// Writes a line end (LineEndOf's "\r\n" or "\n") at `to` and returns its
+// end: a constant byte or two, for which a library call per line would cost
+// more than the copy.
+//   "\n" at "x..."  ->  "\n..."
+inline char* WriteLineEnd(char* to, std::string_view lineEnd) {
+  if (lineEnd.size() == kLineEnd.size()) {
+    std::memcpy(to, kLineEnd.data(), kLineEnd.size());
+  } else {
+    *to = '\n';
+  }
+  return to + lineEnd.size();
+}
+
+// The same at the end of a list, or of any string.
+template <typename Text>
+void AppendLineEnd(Text& out, std::string_view lineEnd) {
+  if (lineEnd.size() == kLineEnd.size()) {
+    out.append(kLineEnd);
+  } else {
+    out.push_back('\n');
+  }
 }
 
 // The size of a text of lines, each followed by its line end.

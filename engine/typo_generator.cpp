@@ -165,12 +165,14 @@ char* Concatenate(char* to, Pieces... pieces) {
 // of them, at the first characters of different runs, differ where the
 // earlier one was made. Only the cap is kept. Pieces are copied a word at a
 // time: they are views into a row, which has the slack after it, and what is
-// written past a piece's end is overwritten by the next piece.
+// written past a piece's end is overwritten by the next piece. Every row ends
+// with the line end of `kBreak`, fixed when compiled, as this is the inner
+// loop of the largest lists.
+template <LineBreak kBreak>
 class DirectOutput {
  public:
-  // `lineEnd`: the bytes of the line end that ends every row.
-  DirectOutput(BlockWriter& writer, std::size_t lineEnd, MatchTypeStreams* streams = nullptr)
-      : writer_(writer), streams_(streams), lineEnd_(lineEnd) {}
+  explicit DirectOutput(BlockWriter& writer, MatchTypeStreams* streams = nullptr)
+      : writer_(writer), streams_(streams) {}
 
   bool full() const { return count_ == TypoList::kCapacity; }
   std::size_t count() const { return count_; }
@@ -232,19 +234,18 @@ class DirectOutput {
   // what runs past one is written again later.
   void Decorate(const char* variant, std::size_t size) {
     if (streams_ == nullptr) return;
-    const std::string_view line(variant, size - lineEnd_);
+    const std::string_view line(variant, size - LineEndOf(kBreak).size());
     WriteDecorated(streams_->blocks.quotes, line);
     WriteDecorated(streams_->blocks.brackets, line);
   }
   void WriteDecorated(MatchTypeBlock& block, std::string_view line) {
-    if (block.at == nullptr || WriteDecoratedLine(block, line, true)) return;
+    if (block.at == nullptr || WriteDecoratedLineEndedBy<kBreak>(block, line, true)) return;
     streams_->overran = true;
     block.at = nullptr;
   }
 
   BlockWriter& writer_;
   MatchTypeStreams* streams_;
-  std::size_t lineEnd_;
   std::size_t count_ = 0;
 };
 
@@ -550,6 +551,23 @@ void AddDirectTypos(const AsciiChars& chars, Output& output, const TypoOptions& 
   if (kinds.wrongVowel) AddWrongVowelTyposDirect(chars, output, table, kinds.replacedKey);
 }
 
+// The direct way's variants of one ASCII row, written after what `writer`
+// holds (and through `streams` when given); returns how many.
+template <LineBreak kBreak>
+std::size_t WriteDirectTypos(const AsciiChars& chars, BlockWriter& writer,
+                             MatchTypeStreams* streams, const TypoOptions& options) {
+  DirectOutput<kBreak> output(writer, streams);
+  AddDirectTypos(chars, output, options);
+  return output.count();
+}
+
+std::size_t WriteDirectTypos(LineBreak lineBreak, const AsciiChars& chars, BlockWriter& writer,
+                             MatchTypeStreams* streams, const TypoOptions& options) {
+  return lineBreak == LineBreak::Lf
+             ? WriteDirectTypos<LineBreak::Lf>(chars, writer, streams, options)
+             : WriteDirectTypos<LineBreak::CrLf>(chars, writer, streams, options);
+}
+
 }  // namespace
 
 TypoList::TypoList(LineBreak lineBreak)
@@ -677,10 +695,10 @@ std::size_t AllTyposPass::WriteWithMatchTypes(ListText& out, std::size_t start,
   std::string row;
   for (const std::string_view line : lines_) {
     AsciiRow(line, lineEnd, row);
-    DirectOutput output(writer, lineEnd.size(), &streams);
-    AddDirectTypos(AsciiChars(row, lineEnd.size()), output, options_);
+    const std::size_t variants =
+        WriteDirectTypos(lineBreak_, AsciiChars(row, lineEnd.size()), writer, &streams, options_);
     if (variantsPerLine != nullptr) {
-      variantsPerLine->push_back(static_cast<std::uint32_t>(output.count()));
+      variantsPerLine->push_back(static_cast<std::uint32_t>(variants));
     }
   }
   return writer.used();
@@ -700,9 +718,8 @@ TextSize AllTyposPass::AppendTo(ListText& out, std::vector<std::uint32_t>* varia
   for (const std::string_view line : lines_) {
     std::size_t variants = 0;
     if (AsciiRow(line, lineEnd, row)) {
-      DirectOutput output(writer, lineEnd.size());
-      AddDirectTypos(AsciiChars(row, lineEnd.size()), output, options_);
-      variants = output.count();
+      variants =
+          WriteDirectTypos(lineBreak_, AsciiChars(row, lineEnd.size()), writer, nullptr, options_);
     } else {
       if (!store) store.emplace(lineBreak_).WriteInto(&writer);
       if (us) {

@@ -86,7 +86,7 @@ class MixWriter {
     char* at = buffer_ + used_;
     std::memcpy(at, prefix.data(), prefix.size());
     std::memcpy(at + prefix.size(), last.data(), last.size());
-    std::memcpy(at + prefix.size() + last.size(), lineEnd_.data(), lineEnd_.size());
+    WriteLineEnd(at + prefix.size() + last.size(), lineEnd_);
     used_ += size;
   }
 
