@@ -305,6 +305,14 @@ ListRequest MaxAllTyposWith() {
   return request;
 }
 
+// The same builds with LF line breaks, to set beside the rows with CR LF.
+ListRequest WithLineFeeds(ListRequest request) {
+  request.lineBreak = tamberlo::LineBreak::Lf;
+  return request;
+}
+ListRequest MaxAllTyposLf() { return WithLineFeeds(MaxAllTypos()); }
+ListRequest MaxCommonTyposLf() { return WithLineFeeds(MaxCommonTypos()); }
+
 ListRequest CommonTypos10k() { return CommonTyposWithPairs(10'000); }
 ListRequest CommonTypos100k() { return CommonTyposWithPairs(100'000); }
 ListRequest CommonTypos1M() { return CommonTyposWithPairs(1'000'000); }
@@ -334,6 +342,8 @@ void RegisterAll() {
       {"long-line-non-ascii", LongLineNonAscii, 1.0},
       {"max-all-typos-origins", MaxAllTyposWithOrigins, 2.0},
       {"max-common-typos-origins", MaxCommonTyposWithOrigins, 2.0},
+      {"max-all-typos-lf", MaxAllTyposLf, 2.0},
+      {"max-common-typos-lf", MaxCommonTyposLf, 2.0},
       {"mix-5-groups-10M", tamberlo::bench::FiveWordGroups, 1.0},
       {"max-all-typos-uk", MaxAllTyposOn<tamberlo::KeyboardLayout::UkQwerty>, 2.0},
       {"max-all-typos-de", MaxAllTyposOn<tamberlo::KeyboardLayout::GermanQwertz>, 2.0},
@@ -445,13 +455,18 @@ void PrintPageFloors() {
     benchmark::ClobberMemory();
   });
   const double onHeap = MedianSeconds([&] { tamberlo::BuildList(request, sink); });
-  const double intoHugePages = MedianSeconds([&] {
-    tamberlo::os::ListPages pages(tamberlo::os::ListPages::Backing::kAnonymous, 0);
-    tamberlo::ListStorageOf storage(pages);
-    ListRequest into = request;
-    into.storage = &storage;
-    tamberlo::BuildList(into, sink);
-  });
+  const auto intoHugePagesWith = [&](tamberlo::LineBreak lineBreak) {
+    return MedianSeconds([&] {
+      tamberlo::os::ListPages pages(tamberlo::os::ListPages::Backing::kAnonymous, 0);
+      tamberlo::ListStorageOf storage(pages);
+      ListRequest into = request;
+      into.storage = &storage;
+      into.lineBreak = lineBreak;
+      tamberlo::BuildList(into, sink);
+    });
+  };
+  const double intoHugePages = intoHugePagesWith(tamberlo::LineBreak::CrLf);
+  const double intoHugePagesLf = intoHugePagesWith(tamberlo::LineBreak::Lf);
   std::printf(
       "\nmax-all-typos, %.1f MB: fresh-memory floor %.1f ms in 4 KiB pages, %.1f ms in huge "
       "pages (%s)\n",
@@ -462,6 +477,8 @@ void PrintPageFloors() {
       "BuildList on the heap %.1f ms; into huge pages (tamberlo-cli) %.1f ms = %.2fx the 4 "
       "KiB floor\n",
       onHeap * 1e3, intoHugePages * 1e3, intoHugePages / smallPages);
+  std::printf("with LF line breaks (tamberlo-cli --lf) %.1f ms = %.2fx the CR LF build\n",
+              intoHugePagesLf * 1e3, intoHugePagesLf / intoHugePages);
   PrintMemfdBuild(request, intoHugePages);
 }
 
