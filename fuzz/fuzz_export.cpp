@@ -3,11 +3,14 @@
 // a model written here from what the formats promise:
 // - every file parses back, through the RFC 4180 reader below (written apart
 //   from the writers), to exactly the keywords kept, in list order, each with
-//   its match type, negative or not, ad group and status;
+//   its match type, negative or not, ad group and status, and an ad group's
+//   negatives in every part of it when it is split;
 // - the keywords kept and those left out are the list's keywords, in order,
 //   and the rejected file gives each one left out with its reason: empty,
 //   what CheckKeyword refuses on the checked platform, or a repeat of a kept
-//   keyword with the same duplicate key. So nothing a check refuses is kept,
+//   keyword with the same duplicate key as written (a Microsoft broad
+//   negative as phrase); a campaign negative the check refuses is left out
+//   first. So nothing a check refuses is kept,
 //   and no two kept keywords share a duplicate key;
 // - a Microsoft Advertising file, and each file of a split one, starts with
 //   its byte order mark, header and Format Version record, and keeps to the
@@ -199,6 +202,9 @@ struct LeftOut {
 struct Model {
   std::vector<Keyword> campaignNegatives;  // as written, before the keywords
   std::vector<Kept> kept;
+  // The rows after the campaign's negatives: the keywords kept, and an ad
+  // group's negatives once more in each other part of a split ad group.
+  std::vector<Kept> rows;
   std::vector<LeftOut> leftOut;
   std::size_t broadNegativesAsPhrase = 0;
   std::size_t adGroupParts = 1;
@@ -235,6 +241,12 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       Keyword keyword = ReadListLine(line);
       if (keyword.text.empty()) continue;
       keyword.negative = true;
+      if (options.check) {
+        if (const auto reason = CheckRefuses(keyword, *options.check)) {
+          model.leftOut.push_back({keyword, *reason});
+          continue;
+        }
+      }
       if (keyword.matchType == MatchType::Broad && target == Platform::MicrosoftAdvertising) {
         keyword.matchType = MatchType::Phrase;
         ++model.broadNegativesAsPhrase;
@@ -243,19 +255,24 @@ Model Expected(std::string_view list, const ExportOptions& options) {
     }
   }
   // Two keywords are one when negative or not, match type and the
-  // platform's duplicate key agree.
+  // platform's duplicate key agree, as they are written.
   std::set<std::tuple<bool, MatchType, std::string>> keys;
   std::size_t positivesInPart = 0;
+  std::vector<Keyword> negativesSoFar;
   for (const std::string_view line : ListLines(list)) {
     Keyword keyword = ReadListLine(line);
     keyword.negative = keyword.negative || options.negative;
+    Keyword written = keyword;
+    const bool asPhrase = written.negative && written.matchType == MatchType::Broad &&
+                          target == Platform::MicrosoftAdvertising;
+    if (asPhrase) written.matchType = MatchType::Phrase;
     std::optional<DropReason> reason;
     if (keyword.text.empty()) reason = DropReason::Empty;
     if (!reason && options.check) reason = CheckRefuses(keyword, *options.check);
     if (!reason && options.removeDuplicates) {
       std::string key;
-      tamberlo::platforms::DuplicateKey(keyword.text, target, key);
-      if (!keys.emplace(keyword.negative, keyword.matchType, std::move(key)).second) {
+      tamberlo::platforms::DuplicateKey(written.text, target, key);
+      if (!keys.emplace(written.negative, written.matchType, std::move(key)).second) {
         reason = DropReason::Duplicate;
       }
     }
@@ -263,19 +280,30 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       model.leftOut.push_back({keyword, *reason});
       continue;
     }
-    if (keyword.negative && keyword.matchType == MatchType::Broad &&
-        target == Platform::MicrosoftAdvertising) {
-      keyword.matchType = MatchType::Phrase;
-      ++model.broadNegativesAsPhrase;
-    }
-    if (!keyword.negative && options.format != ExportFormat::KeywordList) {
+    if (asPhrase) ++model.broadNegativesAsPhrase;
+    model.kept.push_back({written, model.adGroupParts});
+    if (options.format == ExportFormat::KeywordList) {
+      model.rows.push_back(model.kept.back());
+    } else if (written.negative) {
+      // An ad group's negative applies to every part of it.
+      model.rows.push_back({written, model.adGroupParts});
+      for (std::size_t part = 1; part < model.adGroupParts; ++part) {
+        model.rows.push_back({written, part});
+      }
+      negativesSoFar.push_back(written);
+    } else {
       if (positivesInPart == options.limits.keywordsPerAdGroup) {
+        // A new part opens with the ad group's negatives so far.
         ++model.adGroupParts;
         positivesInPart = 0;
+        for (const Keyword& negative : negativesSoFar) {
+          model.rows.push_back({negative, model.adGroupParts});
+        }
       }
       ++positivesInPart;
+      model.kept.back().adGroupPart = model.adGroupParts;
+      model.rows.push_back(model.kept.back());
     }
-    model.kept.push_back({keyword, model.adGroupParts});
   }
   return model;
 }
@@ -381,18 +409,18 @@ struct Row {
   std::string bid;
 };
 
-// The campaign's negatives first, then the keywords kept; only a keyword
-// has a bid, its match type's.
+// The campaign's negatives first, then the keywords kept (an ad group's
+// negatives in each part of it); only a keyword has a bid, its match type's.
 void CheckRows(const std::vector<Row>& rows, const Model& model, const ExportOptions& options) {
   const std::size_t negatives = model.campaignNegatives.size();
-  TAMBERLO_FUZZ_CHECK(rows.size() == negatives + model.kept.size());
+  TAMBERLO_FUZZ_CHECK(rows.size() == negatives + model.rows.size());
   for (std::size_t i = 0; i < negatives; ++i) {
     TAMBERLO_FUZZ_CHECK(rows[i].campaignNegative && rows[i].adGroup.empty());
     TAMBERLO_FUZZ_CHECK(rows[i].keyword == model.campaignNegatives[i]);
     TAMBERLO_FUZZ_CHECK(rows[i].bid.empty());
   }
   for (std::size_t i = negatives; i < rows.size(); ++i) {
-    const Kept& kept = model.kept[i - negatives];
+    const Kept& kept = model.rows[i - negatives];
     TAMBERLO_FUZZ_CHECK(!rows[i].campaignNegative);
     TAMBERLO_FUZZ_CHECK(rows[i].keyword == kept.keyword);
     if (options.format == ExportFormat::KeywordList) continue;
