@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -334,22 +335,42 @@ class Exporter {
     const LineOrigins* origins = options_.origins.lines;
     const bool known = origins != nullptr && index < origins->size();
     const LineOrigin origin = known ? (*origins)[index] : LineOrigin{};
+    // Neighbouring lines mostly share a seed, word and match type (a line's
+    // variants follow it), so a URL or labels made for the last line are
+    // used again rather than made anew.
     if (!options_.finalUrl.empty()) {
-      const std::string_view seed =
-          known ? std::string_view(options_.origins.seeds[origin.seed]) : "";
-      const std::string_view word = known && origin.word != kNoAffixWord
-                                        ? std::string_view(options_.origins.affixWords[origin.word])
-                                        : "";
-      url_ = FillFinalUrl(options_.finalUrl, seed, word, MatchTypeName(line.keyword.matchType));
+      const UrlKey key{known, origin.seed, origin.word, line.keyword.matchType};
+      if (!urlKey_ || !(*urlKey_ == key)) {
+        const std::string_view seed =
+            known ? std::string_view(options_.origins.seeds[origin.seed]) : "";
+        const std::string_view word =
+            known && origin.word != kNoAffixWord
+                ? std::string_view(options_.origins.affixWords[origin.word])
+                : "";
+        url_ = FillFinalUrl(options_.finalUrl, seed, word, MatchTypeName(key.match));
+        urlKey_ = key;
+      }
       extras.finalUrl = url_;
     }
     if (options_.labels && known) {
-      labelNames_ = OriginLabelNames(origin);
-      labels_ = OriginLabels(origin);
+      if (labels_.empty() || origin.side != labelled_.side || origin.kind != labelled_.kind) {
+        labelNames_ = OriginLabelNames(origin);
+        labels_ = OriginLabels(origin);
+        labelled_ = origin;
+      }
       extras.labels = labels_;
     }
     return extras;
   }
+
+  // What a final URL is made from.
+  struct UrlKey {
+    bool known = false;
+    std::uint16_t seed = 0;
+    std::uint16_t word = 0;
+    MatchType match = MatchType::Broad;
+    bool operator==(const UrlKey&) const = default;
+  };
 
   // Microsoft Advertising: a Label record for each label the list's
   // keywords have, before the keywords that name them.
@@ -563,8 +584,10 @@ class Exporter {
   std::vector<AdGroupPart> adGroups_;
   std::string record_;  // a Microsoft record, sized before it goes in
   RecordEnd end_;
-  std::string url_;  // ExtrasOf's scratch
+  std::string url_;  // ExtrasOf's scratch, and what it was made from
+  std::optional<UrlKey> urlKey_;
   std::string labels_;
+  LineOrigin labelled_{};
   std::array<std::string_view, 2> labelNames_{};
   const bool microsoftLabels_ =
       options_.labels && options_.format == ExportFormat::MicrosoftAdvertising;
