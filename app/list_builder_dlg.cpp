@@ -191,10 +191,11 @@ void CListBuilderDlg::CreateList() {
   // The list is written into pages of its own, a memfd, which are sealed and
   // handed to the clipboard helper; it serves those very pages, and we keep
   // none of it. The previous list goes before the next is made (its helper
-  // ended, with any reader part-way through it: such a reader never sees the
-  // end of its transfer, so it takes nothing rather than a part), so that
-  // only one is ever held; a build stopped by its inputs leaves it on the
-  // clipboard.
+  // ended; on X11 with any reader part-way through it, who never sees the
+  // end of the transfer and so takes nothing rather than a part; on Wayland,
+  // where a reader would take a part for the whole, after that reader has
+  // all of it, the budget counting it as held meanwhile), so that only one
+  // is ever held; a build stopped by its inputs leaves it on the clipboard.
   // The same budget holds what the build keeps beside the list (the data
   // file), which the engine checks itself.
   request.memoryBudget = os::MemoryBudget(LimitsOnceFreed(ClipboardListBytes()), 1, 1);
@@ -215,10 +216,19 @@ void CListBuilderDlg::CreateList() {
   // Never claim a copy that did not happen.
   if (PutListOnClipboard(sealed.get(), askedAt)) {
     m_staticStatus.SetWindowText(std::move(summary));
-    AfxMessageBox(kListCreatedMessage, MB_ICONINFORMATION);
+    AfxMessageBox(ListCreatedMessage(), MB_ICONINFORMATION);
   } else {
     AfxMessageBox(kUnableToCopyMessage, MB_ICONHAND);
   }
+}
+
+std::string CListBuilderDlg::ListCreatedMessage() {
+  std::string message(kListCreatedMessage);
+  if (ClipboardListLeavesWithUs() && !m_bToldListLeavesWithUs) {
+    m_bToldListLeavesWithUs = true;
+    message.append("\n\n").append(kListLeavesWithUsNote);
+  }
+  return message;
 }
 
 void CListBuilderDlg::ShowNotEnoughMemory() noexcept {

@@ -47,6 +47,9 @@ class CListBuilderDlg : public framework::CDialog {
   // outside the engine.
   void CreateList();
   void ShowNotEnoughMemory() noexcept;
+  // The success message; the first time a list will leave the clipboard
+  // with us, it also says so.
+  std::string ListCreatedMessage();
   void AddPlaces(std::string_view placeText, std::string_view question);
 
   std::string m_strEditText;
@@ -63,6 +66,7 @@ class CListBuilderDlg : public framework::CDialog {
   int m_nKeyboard = 0;  // KeyboardLayout, remembered between runs
   framework::CTabCtrl m_tabCtrl;
   framework::CWnd m_staticStatus;  // the line under the controls
+  bool m_bToldListLeavesWithUs = false;
   framework::IconId m_hIcon;
   framework::CBrush m_brushWhite;
 };

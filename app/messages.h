@@ -12,6 +12,16 @@ namespace tamberlo {
 inline constexpr std::string_view kListCreatedMessage =
     "New list has been created and copied to the Windows Clipboard";
 
+// After the success message, once, on a Wayland desktop where the list can
+// stay on the clipboard only while Tamberlo runs (no data-control protocol:
+// GNOME's own Wayland session, weston). GNOME keeps the first 4,194,304
+// bytes of a longer list after its owner exits, cut wherever they end.
+inline constexpr std::string_view kListLeavesWithUsNote =
+    "This desktop keeps the list on the clipboard only while Tamberlo runs: paste it before you "
+    "close Tamberlo. Afterwards the clipboard holds nothing, or only the first 4.2 MB of a longer "
+    "list. To keep the whole list after Tamberlo closes, start Tamberlo on an X display "
+    "(QT_QPA_PLATFORM=xcb).";
+
 // Shown instead of the success message when the clipboard did not take the
 // list.
 inline constexpr std::string_view kUnableToCopyMessage = "Unable to copy the list to the clipboard";

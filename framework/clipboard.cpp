@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -25,17 +26,24 @@ const QString kPlainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
 
 // Hands out the one buffer of a text, without a copy, for as long as the
 // clipboard holds it; `owner` keeps the buffer alive.
+// Qt's Wayland plugin answers a "text/plain" request through QMimeData::text(),
+// a UTF-16 copy of the whole text and a UTF-8 copy of that; every other type
+// gets the bytes themselves. There a list is offered as
+// "text/plain;charset=utf-8" alone.
 class TextMimeData final : public QMimeData {
  public:
-  TextMimeData(std::shared_ptr<const void> owner, std::string_view text, bool isList)
-      : owner_(std::move(owner)), text_(text), isList_(isList) {}
+  TextMimeData(std::shared_ptr<const void> owner, std::string_view text, bool isList, bool utf8Only)
+      : owner_(std::move(owner)), text_(text), isList_(isList), utf8Only_(utf8Only) {}
   const void* owner() const { return owner_.get(); }
   std::size_t size() const { return text_.size(); }
   bool isList() const { return isList_; }
 
-  QStringList formats() const override { return {kPlainText, kPlainTextUtf8}; }
+  QStringList formats() const override {
+    if (utf8Only_) return {kPlainTextUtf8};
+    return {kPlainText, kPlainTextUtf8};
+  }
   bool hasFormat(const QString& mimeType) const override {
-    return mimeType == kPlainText || mimeType == kPlainTextUtf8;
+    return mimeType == kPlainTextUtf8 || (!utf8Only_ && mimeType == kPlainText);
   }
 
  protected:
@@ -48,6 +56,7 @@ class TextMimeData final : public QMimeData {
   std::shared_ptr<const void> owner_;
   std::string_view text_;
   bool isList_;
+  bool utf8Only_;
 };
 
 // Where the clipboard lives in another process, ownership is what counts; the
@@ -58,6 +67,18 @@ bool PlatformReportsOwnership() {
 }
 
 bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The display the helper can serve the list on: the one we run on.
+std::optional<detail::HelperDisplay> HelperDisplayHere() {
+  if (IsX11()) return detail::HelperDisplay::kX11;
+  if (IsWayland()) return detail::HelperDisplay::kWayland;
+  return std::nullopt;
+}
+
+// The list on the clipboard is Qt's, on a Wayland compositor that lets no
+// other program keep it.
+bool g_listLeavesWithUs = false;
 
 const TextMimeData* OurMimeData() {
   if (QGuiApplication::instance() == nullptr) return nullptr;
@@ -72,7 +93,7 @@ bool StillOurs() {
 bool OfferThroughQt(std::shared_ptr<const void> owner, std::string_view text, bool isList) {
   if (g_runsOutOfMemoryForTesting) throw std::bad_alloc();
   if (g_refusesForTesting) return false;
-  auto* data = new (std::nothrow) TextMimeData(owner, text, isList);
+  auto* data = new (std::nothrow) TextMimeData(owner, text, isList, isList && IsWayland());
   if (data == nullptr) return false;
   QGuiApplication::clipboard()->setMimeData(data);
   const TextMimeData* held = OurMimeData();
@@ -116,12 +137,18 @@ ClipboardMoment ClipboardMomentNow() {
 
 bool PutListOnClipboard(int list, ClipboardMoment askedAt) {
   if (QGuiApplication::instance() == nullptr || list < 0) return false;
-  if (IsX11() && !g_refusesForTesting && !g_runsOutOfMemoryForTesting) {
-    switch (Helper().Start(list, askedAt.serverTime)) {
+  g_listLeavesWithUs = false;
+  const std::optional<detail::HelperDisplay> display = HelperDisplayHere();
+  if (display && !g_refusesForTesting && !g_runsOutOfMemoryForTesting) {
+    switch (Helper().Start(list, askedAt.serverTime, *display)) {
       case detail::HelperStart::kServing:
         return true;
       case detail::HelperStart::kNewerCopy:
         return false;
+      case detail::HelperStart::kNoDataControl:
+        // Not a failure of ours: the dialog tells the user what it means.
+        g_listLeavesWithUs = true;
+        break;
       case detail::HelperStart::kMissing:
         SayHelperFailed("is missing");
         break;
@@ -136,6 +163,8 @@ bool PutListOnClipboard(int list, ClipboardMoment askedAt) {
   const std::string_view text = shared->Text();
   return OfferThroughQt(std::move(shared), text, true);
 }
+
+bool ClipboardListLeavesWithUs() { return g_listLeavesWithUs && ClipboardListBytes() != 0; }
 
 std::size_t ClipboardListBytes() {
   if (const std::size_t bytes = Helper().ListBytes(); bytes != 0) return bytes;

@@ -35,17 +35,28 @@ ClipboardMoment ClipboardMomentNow();
 // X11, tamberlo-clipboard, started from our own directory with the
 // descriptor, serves it from then on, while we
 // run and after we exit, until another program copies; this process keeps
-// no copy. Where the helper cannot start (or on a platform it does not
-// serve), Qt's clipboard serves a read-only mapping of the list while we run;
-// a failed helper is said once on standard error.
+// no copy. On Wayland it does the same through the compositor's
+// data-control protocol where there is one. Where the helper cannot start
+// (or on a platform it does not serve, or a compositor without
+// data-control), Qt's clipboard serves a read-only mapping of the list while
+// we run; a failed helper is said once on standard error.
 // Returns false when the clipboard did not take the list: another program
 // copied after `askedAt`, and its copy stays.
 //   PutListOnClipboard(sealed.get(), moment)  ->  true; xclip -o gives the list
 bool PutListOnClipboard(int list, ClipboardMoment askedAt);
 
 // The bytes of the list that PutListOnClipboard put on the clipboard and that
-// TakeListOffClipboard would free; 0 once it is gone.
+// TakeListOffClipboard would free; 0 once it is gone. A list that
+// tamberlo-clipboard is still writing to a Wayland reader is not counted:
+// it stays in memory until that reader has all of it.
 std::size_t ClipboardListBytes();
+
+// Whether the list now on the clipboard goes when we exit because the
+// Wayland compositor lets no program without a window keep it (it offers no
+// data-control protocol: GNOME's mutter, weston), so that Qt's clipboard
+// serves it while we run. False on X11, where the helper keeps it.
+//   PutListOnClipboard(sealed.get(), moment); ClipboardListLeavesWithUs()  ->  true on mutter
+bool ClipboardListLeavesWithUs();
 
 // Ends our list on the clipboard so that its memory goes before the next is
 // made: the helper serving it is ended and waited for (a reader part-way

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "os/file_descriptor.h"
 #include "os/program_path.h"
@@ -34,8 +36,13 @@ constexpr std::string_view kHelperName = "tamberlo-clipboard";
 constexpr auto kReadyDeadline = std::chrono::seconds(5);
 constexpr int kHelperListFd = 3;
 constexpr int kHelperReadyFd = 4;
-// The helper's status when a newer copy kept the clipboard.
+// The helper's status when a newer copy kept the clipboard, and when the
+// Wayland compositor offers no data-control.
 constexpr int kNewerCopyStatus = 3;
+constexpr int kNoDataControlStatus = 4;
+// A Wayland helper with no transfer under way ends within milliseconds of
+// SIGTERM; one still writing to a reader is not waited for any longer.
+constexpr auto kIdleEndDeadline = std::chrono::milliseconds(200);
 constexpr auto kServerTimeDeadline = std::chrono::seconds(2);
 
 std::filesystem::path HelperPath() {
@@ -57,8 +64,8 @@ int RemainingMs(Clock::time_point deadline) {
 // list on fd 3, the ready pipe on fd 4 and nothing else of ours; in the root
 // directory, since it can outlive us by days and must not keep the file
 // system we were started from busy.
-pid_t Spawn(const std::filesystem::path& helper, int listFd, int readyFd,
-            std::uint32_t serverTime) {
+pid_t Spawn(const std::filesystem::path& helper, int listFd, int readyFd, std::uint32_t serverTime,
+            HelperDisplay display) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -84,10 +91,11 @@ pid_t Spawn(const std::filesystem::path& helper, int listFd, int readyFd,
   std::string name(kHelperName);
   std::string args[] = {"--list-fd",   std::to_string(kHelperListFd),
                         "--ready-fd",  std::to_string(kHelperReadyFd),
+                        "--backend",   display == HelperDisplay::kWayland ? "wayland" : "x11",
                         "--timestamp", std::to_string(serverTime)};
-  char* argv[] = {name.data(),    args[0].data(), args[1].data(), args[2].data(),
-                  args[3].data(), args[4].data(), args[5].data(), nullptr};
-  if (serverTime == 0) argv[5] = nullptr;  // as of now
+  char* argv[] = {name.data(),    args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                  args[4].data(), args[5].data(), args[6].data(), args[7].data(), nullptr};
+  if (serverTime == 0) argv[7] = nullptr;  // as of now
   pid_t pid = -1;
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
@@ -123,6 +131,35 @@ int Reap(pid_t pid) {
   return status;
 }
 
+bool Reaped(pid_t pid) {
+  pid_t reaped = -1;
+  do {
+    reaped = waitpid(pid, nullptr, WNOHANG);
+  } while (reaped < 0 && errno == EINTR);
+  return reaped == pid || (reaped < 0 && errno == ECHILD);
+}
+
+// Whether the helper holds a reader's pipe: on Wayland every transfer is a
+// pipe the reader handed over, and the helper has no other.
+bool WritingToAReader(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path fds = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.native().starts_with("pipe:")) return true;
+  }
+  return false;
+}
+
+// Helpers told to end that were still writing to a reader: reaped when they
+// have finished, so that none is left a zombie.
+std::vector<pid_t>& Finishing() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void ReapFinished() { std::erase_if(Finishing(), Reaped); }
+
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
@@ -132,7 +169,7 @@ struct ConnectionCloser {
 
 }  // namespace
 
-HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime) {
+HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime, HelperDisplay display) {
   End();
   const std::filesystem::path helper = HelperPath();
   if (helper.empty() || access(helper.c_str(), X_OK) != 0) return HelperStart::kMissing;
@@ -147,7 +184,7 @@ HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime) {
   if (readyRead.get() < 0 || readyWrite.get() < 0 || highList.get() < 0) {
     return HelperStart::kFailed;
   }
-  const pid_t pid = Spawn(helper, highList.get(), readyWrite.get(), serverTime);
+  const pid_t pid = Spawn(helper, highList.get(), readyWrite.get(), serverTime, display);
   if (pid < 0) return HelperStart::kFailed;
   // Only the child holds the write end now, so its exit shows up as EOF.
   lowWrite.Reset();
@@ -157,11 +194,14 @@ HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime) {
     case Answer::kReady:
       pid_ = pid;
       bytes_ = static_cast<std::size_t>(list.st_size);
+      display_ = display;
       return HelperStart::kServing;
     case Answer::kExited: {
       const int status = Reap(pid);
-      const bool newer = WIFEXITED(status) && WEXITSTATUS(status) == kNewerCopyStatus;
-      return newer ? HelperStart::kNewerCopy : HelperStart::kFailed;
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (code == kNewerCopyStatus) return HelperStart::kNewerCopy;
+      if (code == kNoDataControlStatus) return HelperStart::kNoDataControl;
+      return HelperStart::kFailed;
     }
     case Answer::kSilent:
       // SIGKILL, since a stopped helper would hold SIGTERM until continued.
@@ -173,20 +213,35 @@ HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime) {
 }
 
 std::size_t ClipboardHelper::ListBytes() {
-  if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+  ReapFinished();
+  if (pid_ > 0 && Reaped(pid_)) {
     pid_ = -1;
     bytes_ = 0;
   }
-  return pid_ > 0 ? bytes_ : 0;
+  if (pid_ <= 0) return 0;
+  // A list still being written stays in memory after End: it is counted as held.
+  return display_ == HelperDisplay::kWayland && WritingToAReader(pid_) ? 0 : bytes_;
 }
 
 void ClipboardHelper::End() {
+  ReapFinished();
   if (pid_ <= 0) return;
-  // The helper holds nothing that needs undoing: the X server drops its
-  // window and selection with its connection, and the list with its mapping.
+  // The helper holds nothing that needs undoing: the display server drops
+  // its window and selection with its connection, and the list goes with
+  // the last mapping.
   kill(pid_, SIGTERM);
   kill(pid_, SIGCONT);
-  Reap(pid_);
+  if (display_ == HelperDisplay::kX11) {
+    Reap(pid_);
+  } else {
+    const auto deadline = Clock::now() + kIdleEndDeadline;
+    bool gone = Reaped(pid_);
+    while (!gone && Clock::now() < deadline) {
+      poll(nullptr, 0, 5);
+      gone = Reaped(pid_);
+    }
+    if (!gone) Finishing().push_back(pid_);
+  }
   pid_ = -1;
   bytes_ = 0;
 }

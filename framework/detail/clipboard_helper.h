@@ -11,11 +11,15 @@
 namespace tamberlo::framework::detail {
 
 enum class HelperStart {
-  kServing,    // it owns the clipboard and serves the list
-  kNewerCopy,  // another program copied after the moment given; its copy stays
-  kMissing,    // no tamberlo-clipboard beside our executable
-  kFailed,     // it could not start, or did not take the clipboard in time
+  kServing,        // it owns the clipboard and serves the list
+  kNewerCopy,      // another program copied after the moment given; its copy stays
+  kNoDataControl,  // the Wayland compositor lets no program without a window own the clipboard
+  kMissing,        // no tamberlo-clipboard beside our executable
+  kFailed,         // it could not start, or did not take the clipboard in time
 };
+
+// The display the helper serves: the one the dialog runs on.
+enum class HelperDisplay { kX11, kWayland };
 
 class ClipboardHelper {
  public:
@@ -26,22 +30,28 @@ class ClipboardHelper {
   ClipboardHelper& operator=(const ClipboardHelper&) = delete;
 
   // Starts tamberlo-clipboard on the sealed list `listFd` (inherited, not
-  // copied), to take the clipboard as of `serverTime` (0: as of now), and
-  // waits a few seconds at most for its answer. A helper that does not
-  // answer in time is ended. Ends the previous helper first.
-  HelperStart Start(int listFd, std::uint32_t serverTime);
+  // copied), on `display`, to take the clipboard as of `serverTime` (X11;
+  // 0: as of now), and waits a few seconds at most for its answer. A helper
+  // that does not answer in time is ended. Ends the previous helper first.
+  HelperStart Start(int listFd, std::uint32_t serverTime, HelperDisplay display);
 
-  // The size of the list the helper we started still serves (to the
-  // clipboard or to a reader part-way through), or 0 once it has ended.
+  // The size of the list that End would free: the one the helper we started
+  // serves, unless it is on Wayland and part-way through a transfer (it then
+  // finishes it first, and the list stays in memory until it has).
   std::size_t ListBytes();
 
-  // Ends the helper we started and waits until it is gone, so that the list
-  // it mapped is freed.
+  // Ends the helper we started. On X11 it goes at once and is waited for, so
+  // that the list it mapped is freed (a reader part-way through an INCR
+  // transfer never sees its end and takes nothing). On Wayland a reader sees
+  // only the end of its pipe, so the helper stops offering the list but
+  // finishes the transfers under way: it is waited for only briefly, and
+  // one still writing is left to finish on its own.
   void End();
 
  private:
   pid_t pid_ = -1;
   std::size_t bytes_ = 0;
+  HelperDisplay display_ = HelperDisplay::kX11;
 };
 
 // The X server's time now, from a property change on a window of our own;

@@ -139,6 +139,7 @@ start_sway() {
     >"$E2E_TMP/sway.log" 2>&1 &
   E2E_SWAY_PID=$!
   E2E_PIDS+=("$E2E_SWAY_PID")
+  trap wl_cleanup EXIT
   if ! wait_until 30 wayland_socket_made || process_gone "$E2E_SWAY_PID"; then
     E2E_SWAY_WHY="sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
     return 1
@@ -155,3 +156,43 @@ wayland_socket_made() { [ -n "$(wayland_socket)" ]; }
 # Wayland clipboard access from another process than the one under test.
 wl_clipboard_text() { timeout 60 wl-paste --no-newline "$@" 2>/dev/null; }
 wl_clipboard_types() { timeout 5 wl-paste --list-types 2>/dev/null; }
+
+# A reader that takes nothing until released: wl-paste into a pipe whose far
+# end waits on a gate. Sets held_pid; wl_release_reader lets it run and waits
+# for what it got, in $E2E_TMP/held.out.
+wl_hold_reader() {
+  rm -f "$E2E_TMP/gate"
+  mkfifo "$E2E_TMP/gate"
+  { wl-paste --no-newline 2>/dev/null | {
+    read -r _ <"$E2E_TMP/gate" || true
+    cat
+  } >"$E2E_TMP/held.out"; } &
+  held_pid=$!
+  E2E_PIDS+=("$held_pid")
+}
+wl_release_reader() {
+  # shellcheck disable=SC2016 # $1 is the inner shell's
+  timeout 10 bash -c ': >"$1"' _ "$E2E_TMP/gate" || fail "the held reader is gone"
+  wait_until 60 process_gone "$held_pid" || fail "the held reader did not get to the end"
+  wait "$held_pid" || fail "the held reader failed"
+}
+
+# The clipboard helpers serving our compositor, whoever started them.
+wl_helper_pids() {
+  local pid
+  for pid in $(pgrep -x tamberlo-clipbo || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null |
+      grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+  done
+  return 0
+}
+
+# What a Wayland test leaves when it stops half-way: helpers, which would
+# go on writing to a held reader (ended at once), and a reader held at its
+# gate (opened without waiting, so that it runs out); then lib.sh's own.
+wl_cleanup() {
+  local pid
+  for pid in $(wl_helper_pids); do kill -9 "$pid" 2>/dev/null || true; done
+  if [ -p "$E2E_TMP/gate" ]; then : 3<>"$E2E_TMP/gate"; fi
+  e2e_cleanup
+}

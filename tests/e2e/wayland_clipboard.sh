@@ -56,24 +56,6 @@ check_paste() {
     fail "$2: $(wc -c <"$E2E_TMP/paste") bytes of $(wc -c <"$1"); $(cmp "$1" "$E2E_TMP/paste" 2>&1)"
 }
 
-# A reader that takes nothing until released: wl-paste into a pipe whose far
-# end waits on a gate. Sets held_pid; release_reader lets it run and waits
-# for what it got, in $E2E_TMP/held.out.
-hold_reader() {
-  rm -f "$E2E_TMP/gate"
-  mkfifo "$E2E_TMP/gate"
-  { wl-paste --no-newline 2>/dev/null | {
-    read -r _ <"$E2E_TMP/gate" || true
-    cat
-  } >"$E2E_TMP/held.out"; } &
-  held_pid=$!
-  E2E_PIDS+=("$held_pid")
-}
-release_reader() {
-  # shellcheck disable=SC2016 # $1 is the inner shell's
-  timeout 10 bash -c ': >"$1"' _ "$E2E_TMP/gate" || fail "the held reader is gone"
-  wait "$held_pid" || fail "the held reader failed"
-}
 # A transfer is under way once the helper holds the reader's pipe.
 helper_fds() { find "/proc/$helper_pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
 transfer_started() { [ "$(helper_fds)" -gt "$idle_fds" ]; }
@@ -106,7 +88,7 @@ note "ok"
 
 echo "a list over 4 MiB, with a reader that reads nothing"
 serve "$E2E_TMP/list"
-hold_reader
+wl_hold_reader
 wait_until 20 transfer_started || fail "the held reader's transfer did not start"
 check_paste "$E2E_TMP/list" "another reader beside a held one"
 check_paste "$E2E_TMP/list.latin1" "STRING beside a held one" STRING
@@ -116,20 +98,20 @@ echo "SIGTERM stops the offer but finishes the held transfer"
 kill "$helper_pid"
 wait_until 10 nothing_offered || fail "still offered after SIGTERM"
 process_gone "$helper_pid" && fail "the helper ended with a transfer under way"
-release_reader
+wl_release_reader
 held_list_whole "after SIGTERM"
 helper_ended_with 0 "SIGTERM after the transfer"
 note "ok"
 
 echo "a newer copy stays, the held transfer finishes"
 serve "$E2E_TMP/list"
-hold_reader
+wl_hold_reader
 wait_until 20 transfer_started || fail "the held reader's transfer did not start"
 wl-copy --foreground newer 2>/dev/null &
 E2E_PIDS+=($!)
 wait_until 10 clipboard_is newer || fail "the newer copy is not on the clipboard"
 process_gone "$helper_pid" && fail "the helper ended with a transfer under way"
-release_reader
+wl_release_reader
 held_list_whole "after a newer copy"
 helper_ended_with 0 "a newer copy"
 clipboard_is newer || fail "the newer copy went"
@@ -146,7 +128,7 @@ note "ok"
 
 echo "no data-control, no compositor"
 status=0
-env -u WAYLAND_DISPLAY "$sealed_list" "$E2E_TMP/small" -- "$helper" --list-fd 3 \
+env -u WAYLAND_DISPLAY timeout 30 "$sealed_list" "$E2E_TMP/small" -- "$helper" --list-fd 3 \
   --backend wayland 2>"$E2E_TMP/helper.log" || status=$?
 [ "$status" = 1 ] || fail "with no compositor the helper ended with $status"
 if command -v weston >/dev/null; then
@@ -157,7 +139,7 @@ if command -v weston >/dev/null; then
   E2E_PIDS+=($!)
   if wait_until 30 test -S "$weston_runtime/tamberlo-weston"; then
     status=0
-    XDG_RUNTIME_DIR=$weston_runtime WAYLAND_DISPLAY=tamberlo-weston "$sealed_list" "$E2E_TMP/small" -- "$helper" --list-fd 3 \
+    XDG_RUNTIME_DIR=$weston_runtime WAYLAND_DISPLAY=tamberlo-weston timeout 30 "$sealed_list" "$E2E_TMP/small" -- "$helper" --list-fd 3 \
       --backend wayland 2>"$E2E_TMP/helper.log" || status=$?
     [ "$status" = 4 ] || fail "on weston the helper ended with $status: $(cat "$E2E_TMP/helper.log")"
     grep -q "no data-control" "$E2E_TMP/helper.log" || fail "on weston: $(cat "$E2E_TMP/helper.log")"

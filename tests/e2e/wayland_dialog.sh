@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# The dialog on a Wayland compositor with data-control (sway, headless, no X
+# display), driven with wtype: Create List hands the list to
+# tamberlo-clipboard, and wl-paste reads it byte for byte as tamberlo-cli
+# makes it (over 4 MiB) while Tamberlo runs and after it exits. A reader that
+# reads nothing holds up neither another reader nor the dialog, and a new
+# list made while it holds the old one lets it finish the old one whole.
+# Where the compositor offers no data-control (a helper that says so), Qt's
+# clipboard serves the list while Tamberlo runs, offered only as the type
+# Qt's Wayland plugin sends without a UTF-16 copy.
+# Skipped (status 77) where sway cannot run.
+# Paths: TAMBERLO_BIN, TAMBERLO_CLI_BIN (default: the dev build tree).
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+source "$here/dialog_lib.sh"
+check_binaries
+
+skip() {
+  printf 'SKIP: %s\n' "$*"
+  exit 77
+}
+for tool in wl-paste wtype swaymsg; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (Debian packages wl-clipboard, wtype, sway)"
+done
+start_sway || skip "$E2E_SWAY_WHY"
+# Under AddressSanitizer: the allocations Mesa's EGL keeps for the life of
+# the process are made in a library it unloads at exit, which only the full
+# unwinder sees through to the lines of tests/sanitizers/lsan.supp.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"; fi
+SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
+export SWAYSOCK
+
+# Ended, or ended and not yet reaped by the dialog that started it.
+helper_exited() {
+  process_gone "$1" || [ "$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null)" = Z ]
+}
+
+# One virtual keyboard for the whole test: sway gives a window the keyboard
+# focus only through a keyboard the seat has when the window is focused, and
+# each wtype below adds and removes one of its own.
+wtype -s 3600000 x &
+E2E_PIDS+=($!)
+keyboard_ready() { swaymsg -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"'; }
+wait_until 20 keyboard_ready || fail "sway shows no virtual keyboard"
+
+# The windows titled Tamberlo: the dialog, and a message box over it.
+tamberlo_windows() { swaymsg -t get_tree 2>/dev/null | grep -c '"name": "Tamberlo"' || true; }
+windows_are() { [ "$(tamberlo_windows)" = "$1" ]; }
+# wl_key KEY...: presses each KEY in turn.
+wl_key() {
+  local args=() key
+  for key in "$@"; do args+=(-k "$key"); done
+  wtype "${args[@]}"
+}
+
+# start_wayland_tamberlo [DIR]: the dialog (from DIR, for a copy with
+# another helper beside it) with the focus on Create List.
+start_wayland_tamberlo() {
+  local bin=$TAMBERLO_BIN
+  [ -z "${1:-}" ] || bin="$1/tamberlo"
+  "$bin" >"$E2E_TMP/tamberlo.log" 2>&1 &
+  TAMBERLO_PID=$!
+  E2E_PIDS+=("$TAMBERLO_PID")
+  wait_until 60 windows_are 1 || fail "no Tamberlo window on sway: $(cat "$E2E_TMP/tamberlo.log")"
+}
+
+# The keywords into the editor, USA States, the quoted, bracketed and all
+# typos boxes; the focus ends on Create List again. From Create List.
+fill_dialog() {
+  wl_key Tab
+  local keyword
+  for keyword in "cheap hotels" "boston inn" "hotel deals" motel "room rates" suite; do
+    wtype "$keyword"
+    wl_key Return
+  done
+  wl_key Tab
+  wl_key space # USA States, into the empty Prefix/Append tab
+  wl_key Tab Tab
+  wl_key space # quoted
+  wl_key Tab
+  wl_key space # bracketed
+  wl_key Tab Tab Tab
+  wl_key space # all typos
+  # From the all typos box (stop 8 of 15) round to Create List.
+  wl_key Tab Tab Tab Tab Tab Tab Tab
+}
+printf '%s\n' "cheap hotels" "boston inn" "hotel deals" motel "room rates" suite >"$E2E_TMP/keywords"
+expected_list "$E2E_TMP/expected" --keywords "$E2E_TMP/keywords" \
+  --affix "$here/data/usa-states.txt" --quoted --bracketed --all-typos
+size=$(wc -c <"$E2E_TMP/expected")
+((size > 4194304)) || fail "the list is only $size bytes"
+
+# create_list: Create List, and the success box over the dialog.
+create_list() {
+  wl_key space
+  wait_until 120 windows_are 2 || fail "$1: no message box after Create List"
+}
+answer_box() {
+  wl_key Return
+  wait_until 20 windows_are 1 || fail "the message box did not close"
+}
+check_paste() {
+  wl_clipboard_text "${@:3}" >"$E2E_TMP/paste" || fail "$2: wl-paste failed"
+  cmp -s "$1" "$E2E_TMP/paste" ||
+    fail "$2: $(wc -c <"$E2E_TMP/paste") bytes of $(wc -c <"$1"); $(cmp "$1" "$E2E_TMP/paste" 2>&1)"
+}
+
+echo "Create List on sway: the helper serves the list, $size bytes"
+start_wayland_tamberlo
+fill_dialog
+create_list "the first list"
+first_helper=$(wl_helper_pids)
+[ -n "$first_helper" ] || fail "no tamberlo-clipboard serves the list"
+check_paste "$E2E_TMP/expected" "while the box is open"
+answer_box
+note "ok"
+
+echo "a reader that reads nothing holds up neither another reader nor the dialog"
+wl_hold_reader
+holding() { [ "$(find "/proc/$first_helper/fd" -mindepth 1 -lname 'pipe:*' | wc -l)" -gt 0 ]; }
+wait_until 20 holding || fail "the held reader's transfer did not start"
+check_paste "$E2E_TMP/expected" "beside the held reader"
+create_list "a new list while the old one is held"
+answer_box
+helper_exited "$first_helper" && fail "the old helper ended with a transfer under way"
+[ "$(wl_helper_pids | grep -cvxF "$first_helper")" = 1 ] || fail "no new helper: $(wl_helper_pids)"
+check_paste "$E2E_TMP/expected" "the new list"
+wl_release_reader
+cmp -s "$E2E_TMP/expected" "$E2E_TMP/held.out" ||
+  fail "the held reader got $(wc -c <"$E2E_TMP/held.out") bytes of $size"
+wait_until 20 helper_exited "$first_helper" || fail "the old helper did not end once its reader had all"
+note "ok"
+
+echo "after Tamberlo exits the list stays, byte for byte"
+wl_key Escape
+wait_until 20 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end on Esc"
+status=0
+wait "$TAMBERLO_PID" || status=$?
+[ "$status" = 0 ] || fail "Tamberlo ended with status $status: $(cat "$E2E_TMP/tamberlo.log")"
+check_paste "$E2E_TMP/expected" "after exit"
+check_paste "$E2E_TMP/expected" "after exit, text/plain" --type text/plain
+for pid in $(wl_helper_pids); do kill -9 "$pid"; done
+note "ok"
+
+echo "no data-control: Qt's clipboard serves the list while Tamberlo runs"
+# A copy of the dialog whose helper answers as on a compositor without it.
+copy="$E2E_TMP/no-data-control"
+mkdir -p "$copy"
+cp "$TAMBERLO_BIN" "$copy/tamberlo"
+cp "$(dirname "$TAMBERLO_BIN")"/{Misspellings.text,cities.tsv} "$copy/"
+printf '%s\n' '#!/bin/sh' 'exit 4' >"$copy/tamberlo-clipboard"
+chmod +x "$copy/tamberlo-clipboard"
+start_wayland_tamberlo "$copy"
+fill_dialog
+create_list "Qt's clipboard"
+answer_box
+check_paste "$E2E_TMP/expected" "from Qt's clipboard" --type "text/plain;charset=utf-8"
+[ "$(wl_clipboard_types | tr '\n' ' ')" = "text/plain;charset=utf-8 " ] ||
+  fail "Qt offers $(wl_clipboard_types | tr '\n' ' ')"
+grep -q "tamberlo-clipboard" "$E2E_TMP/tamberlo.log" &&
+  fail "a compositor without data-control is not the helper's failure: $(cat "$E2E_TMP/tamberlo.log")"
+wl_key Escape
+wait_until 20 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end on Esc"
+note "ok"
+echo "PASS"
