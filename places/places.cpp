@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "places/data_file.h"
 #include "places/mo_catalog.h"
@@ -71,31 +72,10 @@ bool FiledWithoutMarks(char32_t point) {
 
 // Latin letters that Unicode does not decompose (after the case fold): a
 // reader files them under the letter they are drawn from.
-std::u32string_view UndecomposedLatin(char32_t point) {
-  switch (point) {
-    case U'ł':
-      return U"l";
-    case U'ø':
-      return U"o";
-    case U'đ':
-    case U'ð':
-      return U"d";
-    case U'ħ':
-      return U"h";
-    case U'ı':
-      return U"i";
-    case U'ŧ':
-      return U"t";
-    case U'æ':
-      return U"ae";
-    case U'œ':
-      return U"oe";
-    case U'þ':
-      return U"th";
-    default:
-      return {};
-  }
-}
+constexpr std::pair<char32_t, std::u32string_view> kUndecomposedLatin[] = {
+    {U'ł', U"l"}, {U'ø', U"o"}, {U'đ', U"d"},  {U'ð', U"d"},  {U'ħ', U"h"},
+    {U'ı', U"i"}, {U'ŧ', U"t"}, {U'æ', U"ae"}, {U'œ', U"oe"}, {U'þ', U"th"},
+};
 
 // Appends the code points utf8proc maps `point` to under `options`.
 void AppendMapped(char32_t point, utf8proc_option_t options, std::u32string& key) {
@@ -109,11 +89,12 @@ void AppendMapped(char32_t point, utf8proc_option_t options, std::u32string& key
   }
   for (utf8proc_ssize_t i = 0; i < count; ++i) {
     const auto letter = static_cast<char32_t>(mapped[i]);
-    const std::u32string_view base = UndecomposedLatin(letter);
-    if (base.empty()) {
+    const auto* base = std::find_if(std::begin(kUndecomposedLatin), std::end(kUndecomposedLatin),
+                                    [letter](const auto& row) { return row.first == letter; });
+    if (base == std::end(kUndecomposedLatin)) {
       key += letter;
     } else {
-      key += base;
+      key += base->second;
     }
   }
 }
