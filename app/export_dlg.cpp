@@ -215,6 +215,14 @@ std::string CExportDlg::CampaignFieldsProblem() const {
   if (!m_strFinalUrl.empty() && !platforms::IsFinalUrlTemplate(m_strFinalUrl)) {
     return std::string(kFinalUrlNotAbsoluteMessage);
   }
+  // Too long however it is filled: said before the list is built.
+  if (const auto problem =
+          m_strFinalUrl.empty()
+              ? std::nullopt
+              : platforms::CheckFinalUrl(platforms::ShortestFinalUrl(m_strFinalUrl), m_strAdGroup,
+                                         *platforms::PlatformOf(FormatOf(m_nFormat)))) {
+    return FinalUrlNotAcceptedMessage(*problem, *platforms::PlatformOf(FormatOf(m_nFormat)));
+  }
   return {};
 }
 

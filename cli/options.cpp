@@ -563,6 +563,18 @@ bool CheckNamesFit(const Options& options, platforms::Platform platform, std::os
   return true;
 }
 
+// A final URL too long however it is filled is refused before the list is
+// built; the export checks each one it fills.
+bool FinalUrlFits(const Options& options, platforms::Platform platform, std::ostream& err) {
+  const std::string& urlTemplate = options.exportOptions.finalUrl;
+  if (urlTemplate.empty()) return true;
+  const auto problem = platforms::CheckFinalUrl(platforms::ShortestFinalUrl(urlTemplate),
+                                                options.adGroup.value_or(""), platform);
+  if (!problem) return true;
+  ReportUsageError(platforms::FinalUrlProblemText(*problem, platform), err);
+  return false;
+}
+
 bool CanDropKeywords(const platforms::ExportOptions& options) {
   return options.check || options.removeDuplicates || options.negative;
 }
@@ -622,6 +634,7 @@ bool CheckPlatformOptions(Options& options, std::ostream& err) {
   if (platform && !exportOptions.groupBy.Any() && !CheckNamesFit(options, *platform, err)) {
     return false;
   }
+  if (platform && !FinalUrlFits(options, *platform, err)) return false;
   if (platform && exportOptions.check && *exportOptions.check != *platform) {
     ReportUsageError("--check " + std::string(NameOf(kCheckNames, *exportOptions.check)) +
                          " does not fit " + format,

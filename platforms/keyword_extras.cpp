@@ -90,6 +90,10 @@ std::string FillFinalUrl(std::string_view urlTemplate, std::string_view keyword,
   return url;
 }
 
+std::string ShortestFinalUrl(std::string_view urlTemplate) {
+  return FillFinalUrl(urlTemplate, "", "", MatchTypeName(MatchType::Exact));
+}
+
 bool IsFinalUrlTemplate(std::string_view urlTemplate) {
   const std::string url = FillFinalUrl(urlTemplate, "keyword", "word", "Exact");
   UriUriA uri;

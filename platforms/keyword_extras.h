@@ -41,6 +41,11 @@ std::optional<MaxCpc> ParseMaxCpc(std::string_view text);
 std::string FillFinalUrl(std::string_view urlTemplate, std::string_view keyword,
                          std::string_view word, std::string_view match);
 
+// The shortest URL the template fills to: no keyword or word, a five-letter
+// match type. One over the platform's limit makes every final URL too long.
+//   "https://example.com/{word}?m={match}"  ->  "https://example.com/?m=Exact"
+std::string ShortestFinalUrl(std::string_view urlTemplate);
+
 // Whether the template, filled, gives an absolute http or https URL with a
 // host, as both platforms need of a final URL.
 //   "https://example.com/{word}"  ->  true       "example.com"  ->  false

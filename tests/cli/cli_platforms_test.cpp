@@ -120,7 +120,13 @@ TEST(CliPlatforms, FormatsChecksDuplicatesAndNegatives) {
 }
 
 TEST(CliPlatforms, OptionsThatDoNotFitAreUsageErrors) {
+  const std::string longUrl = "https://example.com/" + std::string(2'030, 'a') + "{keyword}";
   const PlatformCase cases[] = {
+      {.name = "a final URL too long however it is filled, before the build",
+       .args = {"--format", "google-ads-editor", "--campaign", "C", "--ad-group", "G",
+                "--final-url", longUrl},
+       .err = "final URL 'https://example.com/" + std::string(40, 'a') +
+              "...' of ad group 'G' is longer than the 2,047 bytes Google Ads accepts"},
       {.name = "unknown format",
        .args = {"--format", "csv"},
        .err = "invalid --format 'csv' (use text, google-ads-editor or microsoft-ads)"},

@@ -377,16 +377,19 @@ class DialogExportTest : public tamberlo::testing::DialogTest {
                                                "\n\nRemoved 1 keyword: character not accepted");
   }
 
-  // A final URL over the platform's limit, once filled, writes nothing and
-  // keeps the dialog open.
+  // A final URL over the platform's limit once filled writes nothing and
+  // keeps the dialog open; one too long however it is filled is said before
+  // the file is asked for.
   void finalUrlOverTheLimitWritesNothing() {
     DialogHarness& h = *m_harness;
     h.PasteIntoEditor(QStringLiteral("hotel"));
     const QString path = m_files.filePath(QStringLiteral("long.csv"));
     m_fileDialogs->Answer(path.toStdString());
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
-    const std::string url = "https://example.com/" + std::string(2'030, 'a');
-    RunExport([&url](QDialog* dialog) {
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    const std::string url = "https://example.com/" + std::string(2'025, 'a') + "{keyword}";
+    const std::string fixedUrl = "https://example.com/" + std::string(2'030, 'a');
+    RunExport([&url, &fixedUrl](QDialog* dialog) {
       ChooseFormat(dialog, 2);
       Type(dialog, "campaignEdit", QStringLiteral("C"));
       Type(dialog, "adGroupEdit", QStringLiteral("G"));
@@ -395,11 +398,16 @@ class DialogExportTest : public tamberlo::testing::DialogTest {
       finalUrl->setText(QString::fromStdString(url));
       Click(dialog, "saveButton");
       QVERIFY(dialog->isVisible());
+      finalUrl->setText(QString::fromStdString(fixedUrl));
+      Click(dialog, "saveButton");
+      QVERIFY(dialog->isVisible());
     });
-    QCOMPARE(h.Boxes().Shown().at(0).text,
-             "Final URL '" + url.substr(0, 60) +
-                 "...' of ad group 'G' is longer than the 2,048 characters Microsoft "
-                 "Advertising accepts");
+    const std::string tail =
+        "...' of ad group 'G' is longer than the 2,048 characters Microsoft Advertising accepts";
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{2});
+    QCOMPARE(h.Boxes().Shown()[0].text, "Final URL '" + url.substr(0, 60) + tail);
+    QCOMPARE(h.Boxes().Shown()[1].text, "Final URL '" + fixedUrl.substr(0, 60) + tail);
+    QCOMPARE(m_fileDialogs->Prompts().size(), std::size_t{1});
     QVERIFY(!QFile::exists(path));
   }
 
