@@ -41,8 +41,9 @@ test_packages=(
   # the dialog under a GTK dark theme and under another Qt style
   qt6-gtk-platformtheme adwaita-qt6
   # the dialog under a headless Wayland compositor, and the clipboard helper
-  # under one with data-control, read with wl-paste
-  weston sway wl-clipboard
+  # and the dialog under one with data-control, driven with wtype and read
+  # with wl-paste
+  weston sway wl-clipboard wtype
   # the dialog as a screen reader sees it: AT-SPI on a private session bus
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   # data file checks
