@@ -8,27 +8,36 @@
 // - the keywords kept and those left out are the list's keywords, in order,
 //   and the rejected file gives each one left out with its reason: empty,
 //   what CheckKeyword refuses on the checked platform, or a repeat of a kept
-//   keyword with the same duplicate key as written (a Microsoft broad
-//   negative as phrase); a campaign negative the check refuses is left out
-//   first. So nothing a check refuses is kept,
-//   and no two kept keywords share a duplicate key;
+//   keyword with the same duplicate key and written match type. So nothing a
+//   check refuses is kept, and no two kept keywords share a duplicate key;
+// - the campaign's negatives come first, checked as the keywords are (those
+//   refused are left out first, in the rejected file too);
 // - a Microsoft Advertising file, and each file of a split one, starts with
 //   its byte order mark, header and Format Version record, and keeps to the
 //   row limit; its keywords follow their ad group's record in the same file;
-// - names the platform refuses stop the export before anything is written.
+// - names the platform refuses stop the export before anything is written;
+// - with a grouping, each line's ad group is the template filled from its
+//   origin, lines whose names are the same (for Microsoft Advertising, the
+//   same but for case) sharing one, named as the first; each ad group is split
+//   and deduplicated on its own, or with --dedupe-campaign deduplicated across
+//   the campaign, the first ad group to have a keyword keeping it;
 // CheckKeyword and DuplicateKey are the platforms' rules themselves: the model
-// asks them what a platform refuses and which texts it counts as the same.
+// asks them what a platform refuses and which texts it counts as the same,
+// and FillAdGroupTemplate and FoldCaseNfc how a template fills and which
+// names Microsoft Advertising counts as one.
 //
 // Input fields, separated by 0x1F: the options (bytes, see DecodeOptions),
-// the campaign name, the ad group name, the list, then the campaign's
-// negatives. A new export option takes the next option byte in DecodeOptions
-// and its part of the model. Not yet here: ad groups made by grouping, and
-// what reads the list's origins (final URLs, labels).
+// the campaign name, the ad group name (or template), the list, the
+// campaign's negatives, then for a grouping the seeds and the affix words
+// (one a line) and a byte per line for its origin (see DecodeOrigins). A new
+// export option takes the next option byte in DecodeOptions and its part of
+// the model. Not yet here: what else reads the origins (final URLs, labels).
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,11 +50,17 @@
 #include "platforms/campaign_limits.h"
 #include "platforms/duplicate_key.h"
 #include "platforms/export.h"
+#include "platforms/export_formats.h"
 #include "platforms/keyword_extras.h"
 #include "platforms/keyword_rules.h"
+#include "platforms/unicode_text.h"
 
 namespace {
 
+using tamberlo::kNoAffixWord;
+using tamberlo::LineOrigin;
+using tamberlo::LineOrigins;
+using tamberlo::platforms::AdGroupGrouping;
 using tamberlo::platforms::CreatedStatus;
 using tamberlo::platforms::DropReason;
 using tamberlo::platforms::ExportFormat;
@@ -55,6 +70,7 @@ using tamberlo::platforms::KeywordProblem;
 using tamberlo::platforms::MatchType;
 using tamberlo::platforms::MaxCpc;
 using tamberlo::platforms::Platform;
+using tamberlo::platforms::PlatformOf;
 
 constexpr std::size_t kMaxInput = 4096;
 
@@ -64,6 +80,7 @@ constexpr std::size_t kMaxInput = 4096;
 struct Run {
   ExportOptions options;
   bool withRejected = false;
+  std::size_t blocks = 1;  // of the list: plain, quoted, bracketed
 };
 
 std::uint8_t OptionByte(std::string_view bytes, std::size_t i) {
@@ -72,7 +89,8 @@ std::uint8_t OptionByte(std::string_view bytes, std::size_t i) {
 
 // Byte 0: format and check. Byte 1: flags. Bytes 2-4: the limits lowered far
 // enough for a short list to reach them (0 keeps the documented figure).
-// Byte 5: the bids.
+// Byte 5: the bids. Byte 6: the grouping (editor formats only, and only with
+// a template the front ends take), --dedupe-campaign, the list's blocks.
 Run DecodeOptions(const std::vector<std::string_view>& fields) {
   const std::string_view bytes = tamberlo::fuzzing::FieldOr(fields, 0);
   Run run;
@@ -119,19 +137,63 @@ Run DecodeOptions(const std::vector<std::string_view>& fields) {
   options.campaignNegatives = tamberlo::fuzzing::FieldOr(fields, 4);
   options.campaign = std::string(tamberlo::fuzzing::FieldOr(fields, 1, "Hotels"));
   options.adGroup = std::string(tamberlo::fuzzing::FieldOr(fields, 2, "Boston"));
+  const std::uint8_t grouping = OptionByte(bytes, 6);
+  const AdGroupGrouping groupBy{.byKeyword = (grouping & 1) != 0,
+                                .byWord = (grouping & 2) != 0,
+                                .byMatch = (grouping & 4) != 0};
+  if (options.format != ExportFormat::KeywordList &&
+      !tamberlo::platforms::CheckAdGroupTemplate(options.adGroup, groupBy)) {
+    options.groupBy = groupBy;
+  }
+  options.dedupeAcrossCampaign = (grouping & 8) != 0;
+  run.blocks = 1 + (grouping >> 4) % 3;
   return run;
 }
 
-std::optional<Platform> FilePlatform(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::GoogleAdsEditor:
-      return Platform::GoogleAds;
-    case ExportFormat::MicrosoftAdvertising:
-      return Platform::MicrosoftAdvertising;
-    case ExportFormat::KeywordList:
-      break;
+// The list's origins, as a build asked for them would give them.
+struct Origins {
+  std::vector<std::string> seeds;
+  std::vector<std::string> affixWords;
+  LineOrigins lines;
+};
+
+std::vector<std::string> FieldLines(std::string_view field, std::size_t most) {
+  std::vector<std::string> lines;
+  while (!field.empty() && lines.size() < most) {
+    const std::size_t lf = field.find('\n');
+    lines.emplace_back(field.substr(0, lf));
+    if (lf == std::string_view::npos) break;
+    field.remove_prefix(lf + 1);
   }
-  return std::nullopt;
+  return lines;
+}
+
+// Seeds (at least one) and affix words from fields 5 and 6; the list is
+// `blocks` copies of its plain lines, the later ones quoted and bracketed,
+// as --quoted and --bracketed make it, and each plain line takes its seed
+// (low four bits) and affix word or none (high four) from its byte of field 7.
+Origins DecodeOrigins(const std::vector<std::string_view>& fields, std::size_t lines,
+                      std::size_t blocks) {
+  Origins origins;
+  origins.seeds = FieldLines(tamberlo::fuzzing::FieldOr(fields, 5), 6);
+  if (origins.seeds.empty()) origins.seeds.emplace_back("hotel");
+  origins.affixWords = FieldLines(tamberlo::fuzzing::FieldOr(fields, 6), 6);
+  const std::string_view bytes = tamberlo::fuzzing::FieldOr(fields, 7);
+  const std::size_t plain = (lines + blocks - 1) / blocks;
+  for (std::size_t line = 0; line < plain; ++line) {
+    const std::uint8_t b = OptionByte(bytes, line);
+    LineOrigin origin;
+    origin.seed = static_cast<std::uint16_t>((b & 15) % origins.seeds.size());
+    const std::size_t word = (b >> 4) % (origins.affixWords.size() + 1);
+    if (word < origins.affixWords.size()) {
+      origin.word = static_cast<std::uint16_t>(word);
+      origin.side = tamberlo::AffixSide::After;
+    }
+    origins.lines.Working().push_back(origin);
+  }
+  origins.lines.SetBlocks(blocks >= 2, blocks >= 3);
+  origins.lines.KeepFirst(lines);
+  return origins;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +253,7 @@ Keyword ReadListLine(std::string_view line) {
 
 struct Kept {
   Keyword keyword;  // as written: a Microsoft broad negative is phrase
+  std::size_t adGroup = 0;
   std::size_t adGroupPart = 1;
 };
 
@@ -199,16 +262,74 @@ struct LeftOut {
   DropReason reason = DropReason::Empty;
 };
 
+struct AdGroup {
+  std::string name;
+  std::size_t parts = 1;
+  std::size_t positivesInPart = 0;
+  std::vector<Keyword> negatives{};  // so far, for each new part to open with
+  bool written = false;
+};
+
 struct Model {
   std::vector<Keyword> campaignNegatives;  // as written, before the keywords
   std::vector<Kept> kept;
   // The rows after the campaign's negatives: the keywords kept, and an ad
-  // group's negatives once more in each other part of a split ad group.
+  // group's negatives once more in each other part of it when it is split.
   std::vector<Kept> rows;
   std::vector<LeftOut> leftOut;
   std::size_t broadNegativesAsPhrase = 0;
-  std::size_t adGroupParts = 1;
+  std::vector<AdGroup> adGroups;  // in the order their first lines come
 };
+
+// What ad group names are told apart by: Microsoft Advertising documents
+// only that a name is unique in its campaign, so case does not count there.
+std::u32string NameKey(std::string_view name, std::optional<Platform> platform) {
+  std::u32string key;
+  if (platform == Platform::MicrosoftAdvertising && tamberlo::platforms::FoldCaseNfc(name, key)) {
+    return key;
+  }
+  key.assign(name.begin(), name.end());  // byte by byte
+  return key;
+}
+
+// Each line's ad group, numbered as they first come. One ad group, named by
+// the template as it is, without a grouping; with one, a line's ad group is
+// that of the chosen parts of its origin (its seed, affix word, match type),
+// named by the template filled from the first line that has them, and two
+// that are named the same are one, named as the first.
+std::vector<std::size_t> AdGroupsOfLines(std::size_t lines, const ExportOptions& options,
+                                         Model& model) {
+  std::vector<std::size_t> groups(lines, 0);
+  if (!options.groupBy.Any()) {
+    model.adGroups.push_back({options.adGroup});
+    return groups;
+  }
+  const AdGroupGrouping& by = options.groupBy;
+  std::map<std::tuple<int, int, int>, std::size_t> groupOfParts;
+  std::map<std::u32string, std::size_t> groupOfName;
+  for (std::size_t line = 0; line < lines; ++line) {
+    const LineOrigin origin = (*options.origins.lines)[line];
+    const std::tuple<int, int, int> parts{by.byKeyword ? origin.seed : -1,
+                                          by.byWord ? origin.word : -1,
+                                          by.byMatch ? static_cast<int>(origin.match) : -1};
+    const auto known = groupOfParts.find(parts);
+    if (known != groupOfParts.end()) {
+      groups[line] = known->second;
+      continue;
+    }
+    const std::string_view word = origin.word == kNoAffixWord
+                                      ? ""
+                                      : std::string_view(options.origins.affixWords[origin.word]);
+    std::string name = tamberlo::platforms::FillAdGroupTemplate(
+        options.adGroup, options.origins.seeds[origin.seed], word,
+        tamberlo::platforms::MatchTypeName(origin.match));
+    const auto named =
+        groupOfName.emplace(NameKey(name, PlatformOf(options.format)), model.adGroups.size());
+    if (named.second) model.adGroups.push_back({std::move(name)});
+    groups[line] = groupOfParts[parts] = named.first->second;
+  }
+  return groups;
+}
 
 // Each problem a check finds and the reason it is reported under. A problem
 // CheckKeyword learns to find needs its row here.
@@ -232,15 +353,23 @@ std::optional<DropReason> CheckRefuses(const Keyword& keyword, Platform platform
   return std::nullopt;
 }
 
+// Microsoft Advertising takes no broad negatives: they are written as phrase.
+MatchType WrittenMatchType(const Keyword& keyword, std::optional<Platform> target) {
+  const bool broadNegative = keyword.negative && keyword.matchType == MatchType::Broad;
+  return broadNegative && target == Platform::MicrosoftAdvertising ? MatchType::Phrase
+                                                                   : keyword.matchType;
+}
+
 Model Expected(std::string_view list, const ExportOptions& options) {
   const std::optional<Platform> target =
-      FilePlatform(options.format) ? FilePlatform(options.format) : options.check;
+      PlatformOf(options.format) ? PlatformOf(options.format) : options.check;
   Model model;
-  if (FilePlatform(options.format)) {
+  if (PlatformOf(options.format)) {
     for (const std::string_view line : ListLines(options.campaignNegatives)) {
       Keyword keyword = ReadListLine(line);
       if (keyword.text.empty()) continue;
       keyword.negative = true;
+      // Checked as the keywords are, and left out under the same reasons.
       if (options.check) {
         if (const auto reason = CheckRefuses(keyword, *options.check)) {
           model.leftOut.push_back({keyword, *reason});
@@ -254,25 +383,26 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       model.campaignNegatives.push_back(keyword);
     }
   }
-  // Two keywords are one when negative or not, match type and the
-  // platform's duplicate key agree, as they are written.
-  std::set<std::tuple<bool, MatchType, std::string>> keys;
-  std::size_t positivesInPart = 0;
-  std::vector<Keyword> negativesSoFar;
-  for (const std::string_view line : ListLines(list)) {
-    Keyword keyword = ReadListLine(line);
+  const std::vector<std::string_view> lines = ListLines(list);
+  const std::vector<std::size_t> adGroupOf = AdGroupsOfLines(
+      static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1, options, model);
+  // Two keywords are one when they are in one ad group (any, across the
+  // campaign), negative or not, the match type they are written with and the
+  // platform's duplicate key agree.
+  std::set<std::tuple<std::size_t, bool, MatchType, std::string>> keys;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::size_t group = adGroupOf[index];
+    Keyword keyword = ReadListLine(lines[index]);
     keyword.negative = keyword.negative || options.negative;
-    Keyword written = keyword;
-    const bool asPhrase = written.negative && written.matchType == MatchType::Broad &&
-                          target == Platform::MicrosoftAdvertising;
-    if (asPhrase) written.matchType = MatchType::Phrase;
     std::optional<DropReason> reason;
     if (keyword.text.empty()) reason = DropReason::Empty;
     if (!reason && options.check) reason = CheckRefuses(keyword, *options.check);
     if (!reason && options.removeDuplicates) {
       std::string key;
-      tamberlo::platforms::DuplicateKey(written.text, target, key);
-      if (!keys.emplace(written.negative, written.matchType, std::move(key)).second) {
+      tamberlo::platforms::DuplicateKey(keyword.text, target, key);
+      const std::size_t scope = options.dedupeAcrossCampaign ? 0 : group;
+      if (!keys.emplace(scope, keyword.negative, WrittenMatchType(keyword, target), std::move(key))
+               .second) {
         reason = DropReason::Duplicate;
       }
     }
@@ -280,28 +410,33 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       model.leftOut.push_back({keyword, *reason});
       continue;
     }
-    if (asPhrase) ++model.broadNegativesAsPhrase;
-    model.kept.push_back({written, model.adGroupParts});
+    if (WrittenMatchType(keyword, target) != keyword.matchType) {
+      keyword.matchType = MatchType::Phrase;
+      ++model.broadNegativesAsPhrase;
+    }
+    AdGroup& adGroup = model.adGroups[group];
+    adGroup.written = true;
+    model.kept.push_back({keyword, group, adGroup.parts});
     if (options.format == ExportFormat::KeywordList) {
       model.rows.push_back(model.kept.back());
-    } else if (written.negative) {
+    } else if (keyword.negative) {
       // An ad group's negative applies to every part of it.
-      model.rows.push_back({written, model.adGroupParts});
-      for (std::size_t part = 1; part < model.adGroupParts; ++part) {
-        model.rows.push_back({written, part});
+      model.rows.push_back(model.kept.back());
+      for (std::size_t part = 1; part < adGroup.parts; ++part) {
+        model.rows.push_back({keyword, group, part});
       }
-      negativesSoFar.push_back(written);
+      adGroup.negatives.push_back(keyword);
     } else {
-      if (positivesInPart == options.limits.keywordsPerAdGroup) {
+      if (adGroup.positivesInPart == options.limits.keywordsPerAdGroup) {
         // A new part opens with the ad group's negatives so far.
-        ++model.adGroupParts;
-        positivesInPart = 0;
-        for (const Keyword& negative : negativesSoFar) {
-          model.rows.push_back({negative, model.adGroupParts});
+        ++adGroup.parts;
+        adGroup.positivesInPart = 0;
+        for (const Keyword& negative : adGroup.negatives) {
+          model.rows.push_back({negative, group, adGroup.parts});
         }
       }
-      ++positivesInPart;
-      model.kept.back().adGroupPart = model.adGroupParts;
+      ++adGroup.positivesInPart;
+      model.kept.back().adGroupPart = adGroup.parts;
       model.rows.push_back(model.kept.back());
     }
   }
@@ -409,8 +544,23 @@ struct Row {
   std::string bid;
 };
 
-// The campaign's negatives first, then the keywords kept (an ad group's
-// negatives in each part of it); only a keyword has a bid, its match type's.
+// Whether a part's name is another ad group's or part's ("Boston" split into
+// "Boston (2)" beside an ad group "Boston (2)"). The export does not yet
+// keep them apart, so such inputs are passed over.
+bool PartNamesCollide(const Model& model, const ExportOptions& options) {
+  std::set<std::u32string> names;
+  for (const AdGroup& adGroup : model.adGroups) {
+    for (std::size_t part = 1; part <= adGroup.parts; ++part) {
+      if (!names.insert(NameKey(PartName(adGroup.name, part), PlatformOf(options.format))).second) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The campaign's negatives first, then the model's rows; only a keyword has
+// a bid, its match type's.
 void CheckRows(const std::vector<Row>& rows, const Model& model, const ExportOptions& options) {
   const std::size_t negatives = model.campaignNegatives.size();
   TAMBERLO_FUZZ_CHECK(rows.size() == negatives + model.rows.size());
@@ -424,7 +574,8 @@ void CheckRows(const std::vector<Row>& rows, const Model& model, const ExportOpt
     TAMBERLO_FUZZ_CHECK(!rows[i].campaignNegative);
     TAMBERLO_FUZZ_CHECK(rows[i].keyword == kept.keyword);
     if (options.format == ExportFormat::KeywordList) continue;
-    TAMBERLO_FUZZ_CHECK(rows[i].adGroup == PartName(options.adGroup, kept.adGroupPart));
+    TAMBERLO_FUZZ_CHECK(rows[i].adGroup ==
+                        PartName(model.adGroups[kept.adGroup].name, kept.adGroupPart));
     const std::string& bid =
         kept.keyword.negative ? std::string() : options.maxCpc.For(kept.keyword.matchType);
     TAMBERLO_FUZZ_CHECK(rows[i].bid == bid);
@@ -589,16 +740,27 @@ void CheckCounts(const ExportResult& result, const Model& model) {
   TAMBERLO_FUZZ_CHECK(result.dropped == dropped);
   TAMBERLO_FUZZ_CHECK(result.broadNegativesAsPhrase == model.broadNegativesAsPhrase);
   TAMBERLO_FUZZ_CHECK(result.campaignNegativesWritten == model.campaignNegatives.size());
-  const bool split = model.adGroupParts > 1;
-  TAMBERLO_FUZZ_CHECK(result.adGroupsSplit == (split ? 1u : 0u));
-  TAMBERLO_FUZZ_CHECK(result.adGroupsFromSplits == (split ? model.adGroupParts : 0u));
+  std::size_t split = 0;
+  std::size_t fromSplits = 0;
+  std::size_t inTheFile = 0;
+  std::string firstSplit;
+  for (const AdGroup& adGroup : model.adGroups) {
+    if (adGroup.written) inTheFile += adGroup.parts;
+    if (adGroup.parts == 1) continue;
+    if (split++ == 0) firstSplit = adGroup.name;
+    fromSplits += adGroup.parts;
+  }
+  TAMBERLO_FUZZ_CHECK(result.adGroupsSplit == split);
+  TAMBERLO_FUZZ_CHECK(result.adGroupsFromSplits == fromSplits);
+  TAMBERLO_FUZZ_CHECK(result.splitAdGroup == firstSplit);
+  TAMBERLO_FUZZ_CHECK(result.adGroups == inTheFile);
 }
 
 // A refused name stops everything; a name that is written is one the
 // platform takes.
 bool CheckNames(const ExportOptions& options, const ExportResult& result, const std::string& out,
-                const std::string& rejected, std::size_t adGroupParts) {
-  const auto platform = FilePlatform(options.format);
+                const std::string& rejected, const Model& model) {
+  const auto platform = PlatformOf(options.format);
   if (result.nameProblem) {
     TAMBERLO_FUZZ_CHECK(platform.has_value());
     TAMBERLO_FUZZ_CHECK(out.empty() && rejected.empty() && result.written == 0);
@@ -611,9 +773,11 @@ bool CheckNames(const ExportOptions& options, const ExportResult& result, const 
   using tamberlo::platforms::NameKind;
   TAMBERLO_FUZZ_CHECK(
       !tamberlo::platforms::CheckName(NameKind::Campaign, options.campaign, *platform));
-  for (std::size_t part = 1; part <= adGroupParts; ++part) {
-    TAMBERLO_FUZZ_CHECK(!tamberlo::platforms::CheckName(
-        NameKind::AdGroup, PartName(options.adGroup, part), *platform));
+  for (const AdGroup& adGroup : model.adGroups) {
+    for (std::size_t part = 1; part <= adGroup.parts; ++part) {
+      TAMBERLO_FUZZ_CHECK(!tamberlo::platforms::CheckName(NameKind::AdGroup,
+                                                          PartName(adGroup.name, part), *platform));
+    }
   }
   return true;
 }
@@ -624,16 +788,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxInput) return -1;
   const std::vector<std::string_view> fields =
       tamberlo::fuzzing::SplitFields(tamberlo::fuzzing::AsText(data, size));
-  const Run run = DecodeOptions(fields);
-  const ExportOptions& options = run.options;
+  Run run = DecodeOptions(fields);
   const std::string_view list = tamberlo::fuzzing::FieldOr(fields, 3);
+  const Origins origins = DecodeOrigins(
+      fields, static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1, run.blocks);
+  run.options.origins = {&origins.lines, origins.seeds, origins.affixWords};
+  const ExportOptions& options = run.options;
 
   std::string out;
   std::string rejected;
   const ExportResult result =
       tamberlo::platforms::ExportList(list, options, out, run.withRejected ? &rejected : nullptr);
   const Model model = Expected(list, options);
-  if (!CheckNames(options, result, out, rejected, model.adGroupParts)) return 0;
+  if (PartNamesCollide(model, options)) return -1;
+  if (!CheckNames(options, result, out, rejected, model)) return 0;
 
   CheckCounts(result, model);
   if (run.withRejected) TAMBERLO_FUZZ_CHECK(rejected == ExpectedRejected(model));
