@@ -62,9 +62,12 @@ std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view 
 // Lines whose names fill to the same name are one ad group, named as the
 // first of them: the platform would merge them into one ad group (over its
 // keyword limit, perhaps, and with repeats), so they are counted and
-// deduplicated together. Google Ads tells ad group names apart by case,
-// Microsoft Advertising documents only that a name is unique in its
-// campaign, so there names are compared by their case fold.
+// deduplicated together. Google Ads tells ad group names apart by case (the
+// AdWords API team, adwords-api forum, "Campaign and AdGroup Unique Names":
+// "The comparison is case-sensitive for AdGroups and Campaigns"); Microsoft
+// Advertising says only "The name must be unique among all active ad groups
+// within the campaign" ("Ad Group Record - Bulk", Ad Group), so there names
+// are compared by their case fold, which can never give two that clash.
 //   seeds "Hotel", "hotel", "{keyword}", MicrosoftAdvertising  ->  one ad group "Hotel"
 class AdGroupPlan {
  public:

@@ -17,6 +17,11 @@ namespace tamberlo::platforms {
 //   targeting items (keywords among them) per ad group.
 // - Microsoft Advertising, "Entity Limits" (guides/entity-hierarchy-limits),
 //   Keywords: "Each ad group can contain 20,000 keywords."
+// Negatives do not count: Microsoft's Negative Keywords have a limit of their
+// own ("Each ad group or campaign can contain up to 20,000 negative
+// keywords"), and Google's targeting items name keywords, placements and
+// audience lists, not negatives. An ad group's negatives apply to all of it,
+// so each part of a split one has them all.
 inline constexpr std::size_t kKeywordsPerAdGroup = 20'000;
 
 // Microsoft Advertising, "Bulk Download and Upload" (guides/bulk-download-
