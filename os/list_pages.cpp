@@ -84,56 +84,16 @@ bool ShmemGivesLargePages() {
 
 // The threads besides the writer that fault pages in: a few, and none on a
 // machine with one core, where they would only take turns with the writer.
-unsigned HelperThreads(unsigned most) {
+unsigned FaultingThreads() {
+  constexpr unsigned kMost = 4;
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : std::min(most, cores - 1);
-}
-
-// Starts `count` threads running `body`, each with every signal blocked
-// (signals are the main thread's business); fewer where the system refuses
-// more.
-template <typename Body>
-std::vector<std::thread> StartThreads(unsigned count, Body body) {
-  std::vector<std::thread> threads;
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    for (unsigned i = 0; i < count; ++i) threads.emplace_back(body, i);
-  } catch (const std::system_error&) {
-    // The threads already running do the work.
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return threads;
-}
-
-void JoinAll(std::vector<std::thread>& threads) {
-  for (std::thread& thread : threads) thread.join();
-  threads.clear();
+  return cores <= 1 ? 0 : std::min(kMost, cores - 1);
 }
 
 // One MADV_POPULATE_WRITE call's worth of room, and how many such chunks the
 // faulting may run ahead of the writes (32 MiB).
 constexpr std::size_t kAheadChunk = kHugePage;
 constexpr std::size_t kAheadChunks = 16;
-constexpr unsigned kMostFaultingThreads = 4;
-
-// Gives up the writable mapping of a memfd's list. With 4 KiB pages that is
-// one page table entry per page to clear, which a few threads share out
-// (MADV_DONTNEED drops only the mapping of a memfd's pages, not the pages).
-void UnmapList(char* base, std::size_t length, bool smallPages) {
-  const unsigned threads =
-      smallPages && length >= kAheadChunks * kAheadChunk ? HelperThreads(kMostFaultingThreads) : 0;
-  if (threads > 1) {
-    const std::size_t share = RoundUp(length / threads + 1, kPage);
-    std::vector<std::thread> clearing = StartThreads(threads, [=](unsigned i) {
-      const std::size_t from = std::min(length, i * share);
-      madvise(base + from, std::min(share, length - from), MADV_DONTNEED);
-    });
-    JoinAll(clearing);
-  }
-  munmap(base, length);
-}
 
 }  // namespace
 
@@ -149,11 +109,21 @@ class ListPages::PagesAhead {
  public:
   PagesAhead(char* base, std::size_t length)
       : base_(base), length_(length), chunks_((length + kAheadChunk - 1) / kAheadChunk) {
-    threads_ = StartThreads(HelperThreads(kMostFaultingThreads), [this](unsigned) { Run(); });
+    // Every signal blocked in the threads: signals are the main thread's
+    // business. Fewer threads where the system refuses more.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+      for (unsigned i = FaultingThreads(); i > 0; --i) threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+      // The threads already running do the work.
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
   ~PagesAhead() {
     stop_ = true;
-    JoinAll(threads_);
+    for (std::thread& thread : threads_) thread.join();
   }
   PagesAhead(const PagesAhead&) = delete;
   PagesAhead& operator=(const PagesAhead&) = delete;
@@ -202,9 +172,7 @@ class ListPages::PagesAhead {
 };
 
 bool ListPages::HugePagesAdvised() {
-  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string modes;
-  std::getline(in, modes);
+  const std::string modes = FirstLine("/sys/kernel/mm/transparent_hugepage/enabled");
   return modes.find("[always]") != std::string::npos ||
          modes.find("[madvise]") != std::string::npos;
 }
@@ -215,11 +183,7 @@ ListPages::~ListPages() { Unmap(); }
 
 void ListPages::Unmap() {
   ahead_.reset();
-  if (base_ != nullptr && backing_ == Backing::kMemfd) {
-    UnmapList(base_, mapped_, smallPages_);
-  } else if (base_ != nullptr) {
-    munmap(base_, mapped_);
-  }
+  if (base_ != nullptr) munmap(base_, mapped_);
   base_ = nullptr;
   mapped_ = 0;
 }
@@ -248,10 +212,8 @@ char* ListPages::Allocate(std::size_t bytes) {
   base_ = base;
   mapped_ = length;
   size_ = bytes;
-  if (backing_ == Backing::kMemfd) {
-    smallPages_ = !ShmemGivesLargePages();
-    if (smallPages_ && length >= 4 * kAheadChunk)
-      ahead_ = std::make_unique<PagesAhead>(base, length);
+  if (backing_ == Backing::kMemfd && length >= 4 * kAheadChunk && !ShmemGivesLargePages()) {
+    ahead_ = std::make_unique<PagesAhead>(base, length);
   }
   return base_;
 }

@@ -65,7 +65,6 @@ class ListPages {
   char* base_ = nullptr;
   std::size_t mapped_ = 0;
   std::size_t size_ = 0;
-  bool smallPages_ = false;
   std::unique_ptr<PagesAhead> ahead_;
 };
 
