@@ -4,7 +4,8 @@
 # benchmark inputs (99 keywords, USA Cities, all typos, quoted, bracketed),
 # over a number of rounds, each printed, then the median and range of each:
 # Create List from the key press to the success box against tamberlo-cli
-# writing the same list to /dev/null; a second Create List, which first ends
+# writing the same list to /dev/null (and the CLI run again at once, on the
+# memory its first run just gave back); a second Create List, which first ends
 # the helper of the first and frees its list; the dialog's peak memory above
 # its idle size and the helper's peak, as multiples of the list; xclip
 # reading the whole list from tamberlo-clipboard while Tamberlo runs and
@@ -53,17 +54,20 @@ record() { figures[$1]+="$2 "; }
 
 # The CLI's time from its start to its exit, in ms (bash's own clock: no
 # program is started to read it).
-time_cli() {
+cli_run_ms() {
   local start=$EPOCHREALTIME
   "$TAMBERLO_CLI_BIN" "${cli_args[@]}" >/dev/null
-  cli_ms=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", (b - a) * 1000 }'
 }
-# Presses Create List (which has the focus) and waits for the success box.
+time_cli() {
+  cli_ms=$(cli_run_ms)
+  cli_again_ms=$(cli_run_ms)
+}
+# Presses Create List (which has the focus) and waits for the success box;
+# created_ms is the time in between.
 time_create_list() {
-  local ms
-  ms=$("$timed_key" 300) || fail "no message box after Create List"
+  created_ms=$("$timed_key" 300) || fail "no message box after Create List"
   wait_box "success after Create List" 30
-  printf -v "$1" %s "$ms"
 }
 
 for ((round = 1; round <= rounds; round++)); do
@@ -76,12 +80,14 @@ for ((round = 1; round <= rounds; round++)); do
   press "$FOCUS_ALL_TYPOS"
   focus_on "$FOCUS_CREATE_LIST"
   if ((round % 2 == 1)); then time_cli; fi
-  time_create_list create_ms
+  time_create_list
+  create_ms=$created_ms
   answer Return
   if ((round % 2 == 0)); then time_cli; fi
   dialog_peak_kb=$(($(kb "$TAMBERLO_PID" VmHWM) - idle_kb))
   dialog_after_kb=$(($(kb "$TAMBERLO_PID" VmRSS) - idle_kb))
-  time_create_list again_ms
+  time_create_list
+  again_ms=$created_ms
   answer Return
   helper=$(helper_pid)
   [ -n "$helper" ] || fail "no tamberlo-clipboard serves the list"
@@ -101,7 +107,9 @@ for ((round = 1; round <= rounds; round++)); do
   wait_until 10 helper_gone || fail "tamberlo-clipboard stayed after another program copied"
 
   ratio=$(awk -v a="$create_ms" -v b="$cli_ms" 'BEGIN { printf "%.2f", a / b }')
-  echo "round $round: tamberlo-cli $cli_ms ms, Create List $create_ms ms ($ratio x)," \
+  ratio_again=$(awk -v a="$create_ms" -v b="$cli_again_ms" 'BEGIN { printf "%.2f", a / b }')
+  echo "round $round: tamberlo-cli $cli_ms ms ($cli_again_ms ms at once again)," \
+    "Create List $create_ms ms ($ratio x, $ratio_again x)," \
     "again $again_ms ms;" \
     "dialog peak +$dialog_peak_kb kB ($(times "$dialog_peak_kb") x the list), +$dialog_after_kb kB after;" \
     "helper peak $helper_peak_kb kB ($(times "$helper_peak_kb") x), private $helper_private_kb kB;" \
@@ -109,6 +117,8 @@ for ((round = 1; round <= rounds; round++)); do
   record cli "$cli_ms"
   record create "$create_ms"
   record ratio "$ratio"
+  record cli_again "$cli_again_ms"
+  record ratio_again "$ratio_again"
   record again "$again_ms"
   record dialog "$(times "$dialog_peak_kb")"
   record helper "$(times "$helper_peak_kb")"
@@ -129,6 +139,8 @@ echo "over $rounds rounds:"
 summary cli "tamberlo-cli, the list to /dev/null" " ms"
 summary create "Create List, key press to success box" " ms"
 summary ratio "Create List against tamberlo-cli" " x"
+summary cli_again "tamberlo-cli run again at once" " ms"
+summary ratio_again "Create List against tamberlo-cli run again at once" " x"
 summary again "Create List again (the first list freed first)" " ms"
 summary dialog "the dialog's peak above its idle size, against the list" " x"
 summary helper "tamberlo-clipboard's peak (the list's pages), against the list" " x"
