@@ -303,9 +303,37 @@ void BothPlatformsKey(std::string_view text, std::string& out) {
   JoinKeys(google, microsoft, out);
 }
 
+// Nearly every keyword is ASCII letters and digits between single spaces,
+// whose key for either platform, and for both, is the text lower-cased:
+// writes that at `out` (room for text.size() bytes), and says whether the
+// text is one. Branch-free, so that the loop is vectorized.
+bool WritePlainKey(std::string_view text, char* out) {
+  std::size_t plain = 0;
+  unsigned char doubledSpace = 0;
+  unsigned char before = ' ';  // a leading space counts as doubled
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const bool letter = static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
+    const bool digit = static_cast<unsigned char>(byte - '0') < 10;
+    const bool space = byte == ' ';
+    plain += static_cast<std::size_t>(letter | digit | space);
+    doubledSpace |= static_cast<unsigned char>(space & (before == ' '));
+    before = byte;
+    out[at] = static_cast<char>(letter ? (byte | 0x20) : byte);
+  }
+  return plain == text.size() && doubledSpace == 0 && before != ' ';
+}
+
 }  // namespace
 
 void DuplicateKey(std::string_view text, std::optional<Platform> platform, std::string& out) {
+  // Without a platform the key starts with the mark for "both the same".
+  const std::size_t mark = platform ? 0 : 1;
+  out.resize(text.size() + mark);
+  if (WritePlainKey(text, out.data() + mark)) {
+    if (mark != 0) out[0] = kOneKey;
+    return;
+  }
   if (!platform) {
     BothPlatformsKey(text, out);
     return;

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
 #include <utility>
 
+#include "engine/text.h"
 #include "platforms/background_sink.h"
 #include "platforms/line_verdicts.h"
+#include "platforms/row_blocks.h"
 #include "platforms/writers.h"
 
 namespace tamberlo::platforms {
@@ -26,6 +29,14 @@ std::optional<DropReason> ReasonFor(LineVerdict verdict) {
   if (verdict == kWritten) return std::nullopt;
   return static_cast<DropReason>(verdict - 1);
 }
+
+// The threads for an export of about `lines` lines.
+std::size_t ThreadsOf(const ExportOptions& options, std::size_t lines) {
+  return options.threads != 0 ? options.threads : ThreadsFor(lines);
+}
+
+// Few lines are shorter, so a list has about its size / this many lines.
+constexpr std::size_t kShortestLine = 16;
 
 std::optional<Platform> TargetPlatform(const ExportOptions& options) {
   if (const auto platform = PlatformOf(options.format)) return platform;
@@ -132,7 +143,7 @@ std::size_t RejectedLineFrame() {
 std::size_t WorkingMemoryBound(std::size_t lines, const ExportOptions& options, bool withRejected) {
   constexpr std::size_t kDuplicateSlots = 16;
   std::size_t bound = 0;
-  if (options.check || options.removeDuplicates) bound += lines;
+  bound += lines;
   if (options.removeDuplicates) bound += lines * kDuplicateSlots;
   if (withRejected) bound += lines * RejectedLineFrame();
   return bound;
@@ -163,14 +174,15 @@ class Exporter {
         sink_(sink),
         rejected_(rejected),
         result_(result),
-        plan_(options.adGroup, options.groupBy, options.origins, CountLines(list),
+        lines_(CountLineEnds(list, ThreadsOf(options, list.size() / kShortestLine)) + 1),
+        plan_(options.adGroup, options.groupBy, options.origins, lines_,
               PlatformOf(options.format)) {
     end_.lineEnd = options.lineEnd;
     end_.columns = {
         .maxCpc = options.maxCpc.Any() && options.format == ExportFormat::GoogleAdsEditor,
         .finalUrl = !options.finalUrl.empty(),
         .labels = options.labels && PlatformOf(options.format).has_value()};
-    const std::size_t lines = CountLines(list);
+    const std::size_t lines = lines_;
     result_.nameProblem = CheckNames(options, plan_);
     if (result_.nameProblem) return;
     // Into a sink only a chunk is held, and a record past it.
@@ -181,6 +193,8 @@ class Exporter {
         output + WorkingMemoryBound(lines, options, rejected != nullptr) > options.memoryBudget) {
       throw std::bad_alloc();
     }
+    threads_ = ThreadsOf(options, lines);
+    inBlocks_ = threads_ > 1 && RowsInBlocks(options);
     DecideLines(list, lines);
     out_.reserve(out_.size() + output);
     adGroups_.resize(plan_.Count());
@@ -188,6 +202,7 @@ class Exporter {
       adGroups_[group].nameFields = CsvNameFields({options.campaign, plan_.Name(group)});
       adGroups_[group].maySplit = plan_.LinesIn(group) > options.limits.keywordsPerAdGroup;
     }
+    if (inBlocks_) StartBlocks(rejected != nullptr);
   }
 
   bool Refused() const { return result_.nameProblem.has_value(); }
@@ -207,10 +222,14 @@ class Exporter {
 
   void Take(std::string_view line) {
     const std::size_t index = lineIndex_++;
-    Decide({line, plan_.GroupOf(index), index});
+    const std::size_t group = plan_.GroupOf(index);
+    if (inBlocks_ && TakeIntoBlock(line, group, index)) return;
+    WriteBlocksSoFar();
+    Decide({line, group, index});
   }
 
   void Finish() {
+    WriteBlocksSoFar();
     if (sink_ != nullptr && !Stopped()) Flush();
     if (sink_ != nullptr && !sink_->Finish()) sinkFailed_ = true;
     result_.sinkFailed = sinkFailed_;
@@ -233,16 +252,100 @@ class Exporter {
   // With a check or repeats to find, every line is decided up front, on
   // several threads; repeats within each ad group, or across the campaign.
   void DecideLines(std::string_view list, std::size_t lines) {
-    if (!options_.check && !options_.removeDuplicates) return;
+    if (!options_.check && !options_.removeDuplicates && !inBlocks_) return;
     const bool perAdGroup = !options_.dedupeAcrossCampaign && plan_.Count() > 1;
-    verdicts_ = platforms::DecideLines(
-        list, {.check = options_.check,
-               .removeDuplicates = options_.removeDuplicates,
-               .keyPlatform = target_,
-               .allNegative = options_.negative,
-               .adGroups = perAdGroup ? &plan_ : nullptr,
-               .origins = perAdGroup ? options_.origins.lines : nullptr,
-               .threads = options_.threads != 0 ? options_.threads : ThreadsFor(lines)});
+    verdicts_ =
+        platforms::DecideLines(list, {.check = options_.check,
+                                      .removeDuplicates = options_.removeDuplicates,
+                                      .keyPlatform = target_,
+                                      .allNegative = options_.negative,
+                                      .adGroups = perAdGroup ? &plan_ : nullptr,
+                                      .origins = perAdGroup ? options_.origins.lines : nullptr,
+                                      .threads = threads_});
+    static_cast<void>(lines);
+  }
+
+  // The list's lines, and Google Ads Editor's keyword rows without final
+  // URLs or labels, depend on nothing but their line, verdict and ad group
+  // part: they are written in blocks on threads (row_blocks.h).
+  static bool RowsInBlocks(const ExportOptions& options) {
+    if (options.format == ExportFormat::KeywordList) return true;
+    return options.format == ExportFormat::GoogleAdsEditor && options.finalUrl.empty() &&
+           !options.labels && !options.negative;
+  }
+
+  void StartBlocks(bool withRejected) {
+    blockFormat_ = {.format = options_.format,
+                    .allNegative = options_.negative,
+                    .broadNegativesAsPhrase = target_ == Platform::MicrosoftAdvertising,
+                    .status = options_.status,
+                    .maxCpc = &options_.maxCpc,
+                    .end = end_,
+                    .withRejected = withRejected};
+    blocks_.resize(threads_);
+    for (const AdGroupPart& adGroup : adGroups_) {
+      partNames_.push_back(adGroup.nameFields);
+      partName_.push_back(&partNames_.back());
+      partOf_.push_back(adGroup.part);
+    }
+  }
+
+  // False for a line the blocks cannot write: a Google Ads Editor negative,
+  // or a keyword that starts a part whose ad group has negatives to repeat.
+  bool TakeIntoBlock(std::string_view line, std::size_t group, std::size_t index) {
+    if (Stopped()) return true;
+    const LineVerdict verdict = verdicts_[index];
+    AdGroupPart& adGroup = adGroups_[group];
+    if (verdict == kWritten && options_.format == ExportFormat::GoogleAdsEditor) {
+      if (TrimLeft(line).starts_with('-')) return false;  // as ParseListLine reads it
+      if (adGroup.keywords == options_.limits.keywordsPerAdGroup && !adGroup.negatives.empty()) {
+        return false;
+      }
+      CountPositiveKeyword(group);
+      // A new part, here or on the way for the other lines.
+      if (partOf_[group] != adGroup.part) {
+        partNames_.push_back(adGroup.nameFields);
+        partName_[group] = &partNames_.back();
+        partOf_[group] = adGroup.part;
+      }
+    }
+    if (verdict == kWritten) adGroup.written = true;
+    if (blocks_[blocksUsed_].size() == kBlockLines && ++blocksUsed_ == blocks_.size()) {
+      WriteBlocksSoFar();
+    }
+    blocks_[blocksUsed_].push_back({line, partName_[group], verdict});
+    return true;
+  }
+
+  // The blocks gathered so far, written and added to the output in order.
+  void WriteBlocksSoFar() {
+    if (!inBlocks_) return;
+    if (blocksUsed_ < blocks_.size() && !blocks_[blocksUsed_].empty()) ++blocksUsed_;
+    blocks_.resize(blocksUsed_);
+    WriteBlocks(blocks_, blockFormat_, blockRows_, threads_);
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      AddBlockRows(blockRows_[block]);
+      blocks_[block].clear();
+    }
+    blocks_.resize(threads_);
+    blocksUsed_ = 0;
+  }
+
+  void AddBlockRows(const BlockRows& rows) {
+    if (Stopped()) return;
+    std::string_view out = rows.out;
+    // A list line goes after a line end, unless it is the first.
+    if (options_.format == ExportFormat::KeywordList && result_.written == 0 && rows.written != 0) {
+      out.remove_prefix(options_.lineEnd.size());
+    }
+    out_.append(out);
+    if (rejected_ != nullptr) rejected_->append(rows.rejected);
+    result_.written += rows.written;
+    for (std::size_t reason = 0; reason < kDropReasonCount; ++reason) {
+      result_.dropped[reason] += rows.dropped[reason];
+    }
+    result_.broadNegativesAsPhrase += rows.broadNegativesAsPhrase;
+    if (sink_ != nullptr && out_.size() >= kChunk) Flush();
   }
   // What a sink gets at a time: large enough that the writes cost nothing
   // beside the export, small enough to stay a small part of memory.
@@ -557,17 +660,7 @@ class Exporter {
 
   void Drop(Keyword keyword, DropReason reason) {
     ++result_.dropped[static_cast<std::size_t>(reason)];
-    if (rejected_ == nullptr) return;
-    // A tab inside a keyword would shift the columns of the rejected file.
-    const std::size_t start = rejected_->size();
-    rejected_->append(keyword.text);
-    std::replace(rejected_->begin() + static_cast<std::ptrdiff_t>(start), rejected_->end(), '\t',
-                 ' ');
-    rejected_->append("\t")
-        .append(MatchTypeName(keyword.matchType))
-        .append("\t")
-        .append(DropReasonText(reason))
-        .append("\n");
+    if (rejected_ != nullptr) AppendRejectedLine(*rejected_, keyword, reason);
   }
 
   const ExportOptions& options_;
@@ -578,8 +671,21 @@ class Exporter {
   std::size_t fileBytesSent_ = 0;  // of the current file, already in the sink
   std::string* rejected_;
   ExportResult& result_;
+  const std::size_t lines_;  // at most; one more where the list ends in a line end
   AdGroupPlan plan_;
   std::vector<LineVerdict> verdicts_;  // by line, when decided up front
+  std::size_t threads_ = 1;
+  // Rows written in blocks on threads: the blocks being gathered, what each
+  // gave, and the name fields of every ad group part the blocks point to.
+  static constexpr std::size_t kBlockLines = 16384;
+  bool inBlocks_ = false;
+  BlockFormat blockFormat_;
+  std::vector<std::vector<BlockLine>> blocks_;
+  std::size_t blocksUsed_ = 0;
+  std::vector<BlockRows> blockRows_;
+  std::deque<std::string> partNames_;
+  std::vector<const std::string*> partName_;  // by ad group, its current part's
+  std::vector<std::size_t> partOf_;           // and which part that is
   std::size_t lineIndex_ = 0;
   std::vector<AdGroupPart> adGroups_;
   std::string record_;  // a Microsoft record, sized before it goes in

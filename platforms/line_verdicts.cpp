@@ -5,47 +5,20 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <thread>
 
 #include "platforms/duplicate_key.h"
 #include "platforms/keyword_rules.h"
+#include "platforms/run_tasks.h"
 
 namespace tamberlo::platforms {
 namespace {
-
-// Runs task(0) ... task(count - 1), each on a thread of its own, the first on
-// the calling one; a thread the system refuses runs its task here instead.
-// The first exception a task throws is thrown again once all have ended.
-template <typename Task>
-void RunTasks(std::size_t count, const Task& task) {
-  std::vector<std::exception_ptr> errors(count);
-  const auto run = [&](std::size_t index) {
-    try {
-      task(index);
-    } catch (...) {
-      errors[index] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::vector<std::size_t> refused;
-  for (std::size_t index = 1; index < count; ++index) {
-    try {
-      threads.emplace_back(run, index);
-    } catch (const std::system_error&) {
-      refused.push_back(index);
-    }
-  }
-  if (count > 0) run(0);
-  for (const std::size_t index : refused) run(index);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
-}
 
 // A part of the list that ends after a line end (the last part at the
 // list's end), and where its lines are in the list's count.
@@ -99,6 +72,27 @@ std::uint64_t Mixed(std::uint64_t hash) {
   return hash ^ (hash >> 33);
 }
 
+// A quick hash of a key, eight bytes at a time; Mixed finishes it. Keys
+// are short, and std::hash's byte loop took a tenth of an export.
+std::uint64_t HashOfBytes(std::string_view bytes) {
+  std::uint64_t hash = bytes.size() * 0x9E3779B97F4A7C15u;
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 31;
+  }
+  if (left != 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    hash = (hash ^ word) * 0x94D049BB133111EBu;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
 template <typename Index>
 class VerdictFinder {
  public:
@@ -147,7 +141,7 @@ class VerdictFinder {
     DuplicateKey(line.keyword.text, rules_.keyPlatform, key);
     const std::uint64_t kind =
         static_cast<std::uint64_t>(line.keyword.matchType) * 2 + (line.negative ? 1 : 0);
-    return Mixed(std::hash<std::string_view>{}(key) ^ ((kind + 1) * 0x9E3779B97F4A7C15u) ^
+    return Mixed(HashOfBytes(key) ^ ((kind + 1) * 0x9E3779B97F4A7C15u) ^
                  (group * 0xC2B2AE3D27D4EB4Fu));
   }
 
@@ -269,6 +263,19 @@ std::vector<LineVerdict> DecideLines(std::string_view list, const VerdictRules& 
   constexpr auto kNarrow = std::numeric_limits<std::uint32_t>::max();
   if (list.size() < kNarrow) return VerdictFinder<std::uint32_t>(list, rules).Run();
   return VerdictFinder<std::uint64_t>(list, rules).Run();
+}
+
+std::size_t CountLineEnds(std::string_view text, std::size_t threads) {
+  const std::size_t parts = std::max<std::size_t>(threads, 1);
+  std::vector<std::size_t> counts(parts);
+  RunTasks(parts, [&](std::size_t part) {
+    const std::size_t begin = text.size() / parts * part;
+    const std::size_t end = part + 1 == parts ? text.size() : text.size() / parts * (part + 1);
+    counts[part] =
+        static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                            text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  });
+  return std::accumulate(counts.begin(), counts.end(), std::size_t{0});
 }
 
 std::size_t ThreadsFor(std::size_t lines) {

@@ -60,6 +60,10 @@ LineVerdict VerdictBeforeDuplicates(const ListLine& line, std::optional<Platform
 // keyword (24 for a list of 4 GB or more) and one a line.
 std::vector<LineVerdict> DecideLines(std::string_view list, const VerdictRules& rules);
 
+// How many LF `text` holds, counted on `threads`.
+//   "a\r\nb\n"  ->  2
+std::size_t CountLineEnds(std::string_view text, std::size_t threads);
+
 // The threads worth using for `lines` lines on this machine: the processors
 // this process may run on, at most 8, and one for a short list.
 std::size_t ThreadsFor(std::size_t lines);

@@ -101,6 +101,11 @@ TEST(DuplicateKeyTest, KeysAsWritten) {
     std::string_view key;
   };
   const Case cases[] = {
+      // letters and digits between single spaces, the short way; blanks
+      // at the ends or doubled take the long one
+      {"Cheap Hotels 24", Platform::GoogleAds, "cheap hotels 24"},
+      {"Cheap Hotels 24", Platform::MicrosoftAdvertising, "cheap hotels 24"},
+      {" a  B ", Platform::MicrosoftAdvertising, "a b"},
       {"  Fifth  Ave. ", Platform::GoogleAds, "fifth ave"},
       {"  Fifth  Ave\xC3\x89. ", Platform::GoogleAds, "fifth ave\xC3\xA9"},
       {"-x-", Platform::GoogleAds, "x"},

@@ -606,6 +606,55 @@ class RecordingSink final : public ExportSink {
 };
 
 // Into a sink, in chunks, the same bytes as into a string, file for file.
+// Rows are written in blocks on threads where they depend on nothing but
+// their line; negatives, splits that repeat them, bids, empty lines and a
+// sink's chunks come out as they do on one thread.
+TEST(ExportSinkTest, SameFilesOnAnyNumberOfThreads) {
+  std::string list;
+  for (int i = 0; i < 40'000; ++i) {
+    list.append(i % 997 == 0    ? "-neg "
+                : i % 1009 == 0 ? "[]"
+                                : "kw ")
+        .append(std::to_string(i % 30'000));
+    list.append(i % 3 == 0 ? "\r\n" : "\n");
+  }
+  ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
+  google.limits.keywordsPerAdGroup = 5000;
+  google.removeDuplicates = true;
+  ExportOptions bids = google;
+  bids.maxCpc = {.broad = "0.50", .phrase = "", .exact = "1.20"};
+  bids.check = Platform::GoogleAds;
+  ExportOptions text{.check = Platform::MicrosoftAdvertising, .removeDuplicates = true};
+  ExportOptions negatives{.check = Platform::MicrosoftAdvertising, .negative = true};
+  for (const ExportOptions& options : {google, bids, text, negatives}) {
+    SCOPED_TRACE(FormatEntry(options.format).name);
+    std::string byOne;
+    std::string rejectedByOne;
+    ExportResult one;
+    for (const std::size_t threads : {1u, 3u}) {
+      SCOPED_TRACE(threads);
+      ExportOptions threaded = options;
+      threaded.threads = threads;
+      std::string rejected;
+      RecordingSink sink;
+      const ExportResult result = ExportList(list, threaded, sink, &rejected);
+      ASSERT_EQ(sink.files.size(), 1u);
+      if (threads == 1) {
+        byOne = sink.files[0];
+        rejectedByOne = rejected;
+        one = result;
+      }
+      EXPECT_EQ(sink.files[0], byOne);
+      EXPECT_EQ(rejected, rejectedByOne);
+      EXPECT_EQ(result.written, one.written);
+      EXPECT_EQ(result.dropped, one.dropped);
+      EXPECT_EQ(result.broadNegativesAsPhrase, one.broadNegativesAsPhrase);
+      EXPECT_EQ(result.adGroups, one.adGroups);
+      EXPECT_EQ(result.adGroupsFromSplits, one.adGroupsFromSplits);
+    }
+  }
+}
+
 TEST(ExportSinkTest, SameBytesInChunksAndFiles) {
   std::string list;
   for (int i = 0; i < 400'000; ++i)

@@ -1,0 +1,73 @@
+#include "platforms/row_blocks.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platforms/keyword_extras.h"
+#include "platforms/run_tasks.h"
+
+namespace tamberlo::platforms {
+namespace {
+
+void WriteRow(const BlockLine& blockLine, const BlockFormat& format, BlockRows& rows) {
+  ListLine line = ParseListLine(blockLine.text);
+  line.negative = line.negative || format.allNegative;
+  if (blockLine.verdict != kWritten) {
+    const auto reason = static_cast<DropReason>(blockLine.verdict - 1);
+    ++rows.dropped[static_cast<std::size_t>(reason)];
+    if (format.withRejected) AppendRejectedLine(rows.rejected, line.keyword, reason);
+    return;
+  }
+  if (format.format == ExportFormat::KeywordList) {
+    if (line.negative && line.keyword.matchType == MatchType::Broad &&
+        format.broadNegativesAsPhrase) {
+      line.keyword.matchType = MatchType::Phrase;
+      ++rows.broadNegativesAsPhrase;
+    }
+    rows.out.append(format.end.lineEnd);
+    AppendListLine(rows.out, line.keyword, line.negative);
+  } else {
+    const RowExtras extras{.maxCpc =
+                               format.maxCpc != nullptr
+                                   ? std::string_view(format.maxCpc->For(line.keyword.matchType))
+                                   : std::string_view()};
+    AppendGoogleAdsEditorRow(rows.out, *blockLine.nameFields, line.keyword, false, format.status,
+                             extras, format.end);
+  }
+  ++rows.written;
+}
+
+void WriteBlock(const std::vector<BlockLine>& block, const BlockFormat& format, BlockRows& rows) {
+  rows.out.clear();
+  rows.rejected.clear();
+  rows.written = 0;
+  rows.dropped = {};
+  rows.broadNegativesAsPhrase = 0;
+  for (const BlockLine& line : block) WriteRow(line, format, rows);
+}
+
+}  // namespace
+
+void WriteBlocks(const std::vector<std::vector<BlockLine>>& blocks, const BlockFormat& format,
+                 std::vector<BlockRows>& rows, std::size_t threads) {
+  rows.resize(std::max(rows.size(), blocks.size()));
+  std::atomic<std::size_t> next{0};
+  RunTasks(std::min(std::max<std::size_t>(threads, 1), blocks.size()), [&](std::size_t) {
+    for (std::size_t block = next++; block < blocks.size(); block = next++) {
+      WriteBlock(blocks[block], format, rows[block]);
+    }
+  });
+}
+
+void AppendRejectedLine(std::string& rejected, Keyword keyword, DropReason reason) {
+  const std::size_t start = rejected.size();
+  rejected.append(keyword.text);
+  std::replace(rejected.begin() + static_cast<std::ptrdiff_t>(start), rejected.end(), '\t', ' ');
+  rejected.append("\t")
+      .append(MatchTypeName(keyword.matchType))
+      .append("\t")
+      .append(DropReasonText(reason))
+      .append("\n");
+}
+
+}  // namespace tamberlo::platforms
