@@ -20,6 +20,7 @@ namespace {
 
 bool g_refusesForTesting = false;
 bool g_runsOutOfMemoryForTesting = false;
+bool g_onlyWhileRunningForTesting = false;
 
 const QString kPlainText = QStringLiteral("text/plain");
 const QString kPlainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
@@ -130,6 +131,10 @@ void SetClipboardRefusesForTesting(bool refuses) { g_refusesForTesting = refuses
 
 void SetClipboardRunsOutOfMemoryForTesting(bool runsOut) { g_runsOutOfMemoryForTesting = runsOut; }
 
+void SetClipboardKeepsListOnlyWhileRunningForTesting(bool onlyWhileRunning) {
+  g_onlyWhileRunningForTesting = onlyWhileRunning;
+}
+
 ClipboardMoment ClipboardMomentNow() {
   if (QGuiApplication::instance() == nullptr || !IsX11()) return {};
   return ClipboardMoment{detail::X11ServerTime()};
@@ -137,8 +142,9 @@ ClipboardMoment ClipboardMomentNow() {
 
 bool PutListOnClipboard(int list, ClipboardMoment askedAt) {
   if (QGuiApplication::instance() == nullptr || list < 0) return false;
-  g_listLeavesWithUs = false;
-  const std::optional<detail::HelperDisplay> display = HelperDisplayHere();
+  g_listLeavesWithUs = g_onlyWhileRunningForTesting;
+  const std::optional<detail::HelperDisplay> display =
+      g_onlyWhileRunningForTesting ? std::nullopt : HelperDisplayHere();
   if (display && !g_refusesForTesting && !g_runsOutOfMemoryForTesting) {
     switch (Helper().Start(list, askedAt.serverTime, *display)) {
       case detail::HelperStart::kServing:

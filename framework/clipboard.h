@@ -23,6 +23,11 @@ void SetClipboardRefusesForTesting(bool refuses);
 // std::bad_alloc, as a copy that finds no memory would.
 void SetClipboardRunsOutOfMemoryForTesting(bool runsOut);
 
+// Test seam: while set, a list is put on the clipboard as on a Wayland
+// compositor without data-control: Qt's clipboard serves it, and
+// ClipboardListLeavesWithUs says so.
+void SetClipboardKeepsListOnlyWhileRunningForTesting(bool onlyWhileRunning);
+
 // When the user asked for a list, in the display server's time: a copy that
 // another program makes after it is newer than the list and is kept.
 struct ClipboardMoment {

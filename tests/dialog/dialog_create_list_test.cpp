@@ -43,6 +43,7 @@ class DialogCreateListTest : public tamberlo::testing::DialogTest {
   QStringList EndTest() override {
     tamberlo::framework::SetClipboardRefusesForTesting(false);
     tamberlo::framework::SetClipboardRunsOutOfMemoryForTesting(false);
+    tamberlo::framework::SetClipboardKeepsListOnlyWhileRunningForTesting(false);
     return {};
   }
 
@@ -324,6 +325,24 @@ class DialogCreateListTest : public tamberlo::testing::DialogTest {
     QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
     QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kUnableToCopyMessage));
     QCOMPARE(DialogHarness::ClipboardBytes(), std::string(kClipboardBefore));
+  }
+
+  // Where the list leaves the clipboard with us (a Wayland compositor without
+  // data-control), the first success message says so, once; the list is
+  // whole either way.
+  void aListThatLeavesWithUsIsToldOnce() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel\nmotel"));
+    tamberlo::framework::SetClipboardKeepsListOnlyWhileRunningForTesting(true);
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Boxes().Expect(MessageBoxKind::Information, IDOK);
+    h.Click("createListButton");
+    h.Click("createListButton");
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{2});
+    QCOMPARE(h.Boxes().Shown()[0].text, std::string(tamberlo::kListCreatedMessage) + "\n\n" +
+                                            std::string(tamberlo::kListLeavesWithUsNote));
+    QCOMPARE(h.Boxes().Shown()[1].text, std::string(tamberlo::kListCreatedMessage));
+    QCOMPARE(DialogHarness::ClipboardBytes(), std::string("hotel\r\nmotel"));
   }
 
   // Out of memory in the framework's copy is the engine's message with the
