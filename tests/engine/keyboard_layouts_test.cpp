@@ -20,9 +20,8 @@ namespace {
 
 using Keys = std::vector<std::string_view>;
 
-const char* NameOf(KeyboardLayout layout) {
-  constexpr const char* kNames[] = {"us", "uk", "de", "fr", "es"};
-  return kNames[static_cast<int>(layout)];
+std::string_view NameOf(KeyboardLayout layout) {
+  return kKeyboardLayoutNames[static_cast<std::size_t>(layout)];
 }
 
 std::vector<std::string> Variants(std::string_view line, const TypoOptions& options) {
