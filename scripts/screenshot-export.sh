@@ -28,6 +28,6 @@ wait_settled "$EXPORT_WID" "the Export dialog"
 mkdir -p "$(dirname "$output")"
 import -window "$EXPORT_WID" -strip -define png:exclude-chunks=date,time "png:$output"
 key Escape
-xdotool windowfocus --sync "$MAIN_WID"
+focus_main
 end_tamberlo
 echo "wrote $output"

@@ -132,15 +132,13 @@ press "$FOCUS_EXPORT"
 wait_window '^Export$' "the Export dialog"
 check_controls Export "$export_dialog"
 key Escape
-focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
-wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+focus_main
 
 press "$FOCUS_PLACES"
 wait_window '^Places$' "the Places dialog"
 check_controls Places "$places_dialog"
 key Escape
-focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
-wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+focus_main
 # extents_of ID: "x y width height found-id" of a control of the main dialog
 # ("" for the dialog itself).
 extents_of() { controls extents Tamberlo "$1"; }

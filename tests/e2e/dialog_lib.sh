@@ -139,14 +139,20 @@ wait_box() {
   wait_until 10 focused_is "$BOX_WID" || fail "the message box did not get the focus: $1"
 }
 
+# focus_main: once a window over the dialog has gone, gives the dialog the
+# focus back and waits for it. With no window manager to hand the focus back,
+# we do it as one would.
+focus_main() {
+  focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
+  wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+}
+
 # answer KEY: answers the message box with KEY and waits until it is gone and
-# the dialog has the focus again. With no window manager to hand the focus
-# back, we do it as one would.
+# the dialog has the focus again.
 answer() {
   key "$1"
   wait_until 10 box_gone || fail "the message box stayed after $1"
-  focused_is "$MAIN_WID" || xdotool windowfocus --sync "$MAIN_WID"
-  wait_until 10 focused_is "$MAIN_WID" || fail "the dialog did not get the focus back"
+  focus_main
 }
 
 # fill_geo_campaign_export: with the focus on the format, as the Export
