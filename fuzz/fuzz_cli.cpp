@@ -3,7 +3,8 @@
 // a run must keep the exit-status contract: 1 and 2 write nothing, neither
 // to standard output nor into the directory; 0 writes every file the options
 // name (each one new or replaced), touches nothing else and leaves no
-// temporary file; and with --lf added, standard output ends with a line end.
+// temporary file; and with --lf added, standard output is the same bytes with
+// each CR LF made LF and the last line ended.
 //
 // Input fields, separated by 0x1F: the arguments (one per line), standard
 // input, then the bytes of "k.txt", "a.txt", "s.txt" and "Misspellings.text";
@@ -233,8 +234,9 @@ void PrepareScratch(const std::vector<std::string_view>& fields) {
 }
 
 // The same run with --lf added: whatever else was asked, what reaches
-// standard output is a Unix text file, its last line ended too. It starts
-// from the same files: the first run's rejected file may have replaced an input.
+// standard output is a Unix text file, its last line ended too, and
+// otherwise the same bytes. It starts from the same files: the first run's
+// rejected file may have replaced an input.
 void CheckLfEndsTheLastLine(const std::vector<std::string>& args,
                             const std::vector<std::string_view>& fields, const std::string& out) {
   // After "--" an added --lf would be an argument, not an option; getopt
@@ -253,6 +255,12 @@ void CheckLfEndsTheLastLine(const std::vector<std::string>& args,
   const int status = tamberlo::cli::run(withLf, in, lfOut, err);
   TAMBERLO_FUZZ_CHECK(status == tamberlo::cli::kExitCreated);
   TAMBERLO_FUZZ_CHECK(!lfOut.str().empty() && lfOut.str().back() == '\n');
+  std::string expected;
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    if (out.compare(at, 2, "\r\n") != 0) expected += out[at];
+  }
+  if (expected.back() != '\n') expected += '\n';
+  TAMBERLO_FUZZ_CHECK(lfOut.str() == expected);
 }
 
 }  // namespace
