@@ -226,7 +226,11 @@ void ListPages::Shrink(std::size_t bytes) {
   // The pages past the list go back now: the rest of the bound of an
   // all-typos list can be most of what was mapped.
   const std::size_t keep = RoundUp(std::max<std::size_t>(bytes, 1), kPage);
-  if (backing_ == Backing::kMemfd) ftruncate(memfd_.get(), static_cast<off_t>(bytes));
+  // A memfd left longer than the list would be served with a tail of
+  // zeros: without its memfd, Seal fails instead.
+  if (backing_ == Backing::kMemfd && ftruncate(memfd_.get(), static_cast<off_t>(bytes)) != 0) {
+    memfd_.Reset();
+  }
   if (keep < mapped_) {
     munmap(base_ + keep, mapped_ - keep);
     mapped_ = keep;
