@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -108,6 +109,21 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
   return {AverageLetterWidth(advance), metrics.height()};
 }
 
+// Qt 6.4's text editor reads the first format of what it pastes without
+// looking whether there is one, and an X clipboard that nobody owns offers
+// none: Ctrl+V with nothing copied would crash the dialog. It pastes nothing.
+class PlainTextEditor final : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source != nullptr && !source->formats().isEmpty()) {
+      QPlainTextEdit::insertFromMimeData(source);
+    }
+  }
+};
+
 template <class Widget>
 Widget* NewControl(const ControlTemplate& control, QWidget& parent) {
   auto* widget = new Widget(&parent);
@@ -141,7 +157,7 @@ QWidget* CreateControl(CDialog& owner, const ControlTemplate& control, QWidget& 
         line->setFrame(control.flags.border);
         return line;
       }
-      auto* editor = NewControl<QPlainTextEdit>(control, parent);
+      auto* editor = NewControl<PlainTextEditor>(control, parent);
       editor->setTabChangesFocus(true);
       editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
       editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -3,11 +3,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -389,6 +391,17 @@ class DialogStartTest : public tamberlo::testing::DialogTest {
     }
     QCOMPARE(h.Dialog().GetEndResult(), std::optional<int>(IDCANCEL));
     QVERIFY(h.Window()->isHidden());
+  }
+
+  // An X clipboard that nobody owns offers no format at all.
+  void ctrlVWithNothingCopiedPastesNothing() {
+    DialogHarness& h = *m_harness;
+    FIND_WIDGET(editor, QPlainTextEdit, h, "editText");
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("hotel"));
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(h.EditorText(), std::string("hotel"));
   }
 
   void f1DoesNothing() {
