@@ -16,13 +16,15 @@
 # back to back, the CLI first in odd rounds and second in even ones, so that
 # each finds memory as the other does.
 # Usage: scripts/measure-dialog.sh [ROUNDS]   (default 3)
-#   TAMBERLO_BIN, TAMBERLO_CLI_BIN, TAMBERLO_TIMED_KEY: default the release
+#   TAMBERLO_BIN, TAMBERLO_CLI_BIN, TAMBERLO_TIMED_KEY, TAMBERLO_CLIPBOARD_OWNER:
+#     default the release
 #     build tree
 #   TAMBERLO_BENCH_DIR: default bench/data
 repo=$(cd "$(dirname "$0")/.." && pwd)
 TAMBERLO_BIN=${TAMBERLO_BIN:-$repo/build/release/app/tamberlo}
 TAMBERLO_CLI_BIN=${TAMBERLO_CLI_BIN:-$repo/build/release/cli/tamberlo-cli}
 timed_key=${TAMBERLO_TIMED_KEY:-$repo/build/release/tests/e2e/timed_key}
+export TAMBERLO_CLIPBOARD_OWNER=${TAMBERLO_CLIPBOARD_OWNER:-$repo/build/release/tests/e2e/clipboard_owner}
 bench=${TAMBERLO_BENCH_DIR:-$repo/bench/data}
 rounds=${1:-3}
 source "$repo/tests/e2e/lib.sh"

@@ -95,7 +95,7 @@ replace_editor_text() {
     key Delete
     return
   fi
-  printf "%s" "$1" | xclip -selection clipboard -i -loops 1 2>/dev/null
+  printf "%s" "$1" | xclip_take -loops 1
   key ctrl+v
   wait_until 20 eval '! clipboard_owned' || fail "the dialog did not take the pasted text"
 }

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Shared by the end-to-end scripts: a private Xvfb, deadlines, clean-up.
 # Source it; it sets -euo pipefail and an EXIT trap that ends what we started.
+# With E2E_KEEP set, the test's folder (logs, lists) is kept and named.
 
 set -euo pipefail
 
@@ -15,7 +16,11 @@ e2e_cleanup() {
   for pid in "${E2E_PIDS[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$E2E_TMP"
+  if [ -n "${E2E_KEEP:-}" ]; then
+    printf 'kept %s\n' "$E2E_TMP" >&2
+  else
+    rm -rf "$E2E_TMP"
+  fi
 }
 trap e2e_cleanup EXIT
 
@@ -65,7 +70,29 @@ clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
 # An owner that exits between the request and its answer would leave xclip
 # waiting for ever: the probe gives up after a few seconds.
 clipboard_targets() { timeout 5 xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
-clipboard_set() { printf "%s" "$1" | xclip -selection clipboard -i 2>/dev/null; }
+clipboard_set() { printf "%s" "$1" | xclip_take; }
+
+# The window that owns CLIPBOARD, 0 when nobody does (the server's answer,
+# the owner is not asked).
+e2e_clipboard_owner=${TAMBERLO_CLIPBOARD_OWNER:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/dev/tests/e2e/clipboard_owner}
+clipboard_owner() { "$e2e_clipboard_owner"; }
+clipboard_owner_is_not() {
+  local owner
+  owner=$(clipboard_owner) && [ "$owner" != 0 ] && [ "$owner" != "$1" ]
+}
+
+# xclip_take [XCLIP-OPTION...]: xclip takes the clipboard with the text on
+# standard input; returns once it owns it. xclip forks into the background
+# before its takeover has reached the server, so a paste or a copy right
+# after it could otherwise still meet the owner before.
+xclip_take() {
+  [ -x "$e2e_clipboard_owner" ] ||
+    fail "no clipboard_owner at $e2e_clipboard_owner (set TAMBERLO_CLIPBOARD_OWNER)"
+  local before
+  before=$(clipboard_owner) || fail "clipboard_owner failed"
+  xclip -selection clipboard -i "$@" 2>/dev/null
+  wait_until 30 clipboard_owner_is_not "$before" || fail "xclip did not take the clipboard"
+}
 clipboard_owned() { clipboard_targets >/dev/null; }
 
 # clipboard_equals FILE: the clipboard holds exactly the bytes of FILE.
