@@ -8,7 +8,9 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "engine/text.h"
 #include "platforms/background_sink.h"
@@ -81,6 +83,91 @@ std::optional<NameProblem> CheckNames(const ExportOptions& options, const AdGrou
   return std::nullopt;
 }
 
+std::size_t Occurrences(std::string_view text, std::string_view of) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(of); at != std::string_view::npos; at = text.find(of, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::size_t LongestOf(std::span<const std::string> texts) {
+  std::size_t longest = 0;
+  for (const std::string& text : texts) longest = std::max(longest, text.size());
+  return longest;
+}
+
+// A filled final URL's field at most: the template with each placeholder
+// given the longest value percent-encoded (three bytes a byte), no longer
+// than the platform lets a URL be (a longer one stops the export), the
+// template's quotes doubled and a pair around them, and its comma.
+std::size_t FinalUrlFieldBound(const ExportOptions& options) {
+  if (options.finalUrl.empty()) return 0;
+  const std::string_view url = options.finalUrl;
+  const std::size_t filled =
+      url.size() + Occurrences(url, kKeywordPlaceholder) * 3 * LongestOf(options.origins.seeds) +
+      Occurrences(url, kWordPlaceholder) * 3 * LongestOf(options.origins.affixWords) +
+      Occurrences(url, kMatchPlaceholder) * MatchTypeName(MatchType::Phrase).size();
+  // Microsoft Advertising counts characters, up to four bytes each.
+  const std::size_t longest = options.format == ExportFormat::GoogleAdsEditor
+                                  ? kGoogleFinalUrlBytes
+                                  : 4 * kMicrosoftFinalUrlCharacters;
+  return std::min(filled, longest) + Occurrences(url, "\"") + 3;
+}
+
+// What a row may have past the fields every row has: the optional columns'
+// commas, a bid, a final URL and Google Ads Editor's labels ("append;
+// substitution"; Microsoft Advertising's labels are records of their own).
+std::size_t ExtrasBound(const ExportOptions& options) {
+  const std::size_t bid = std::max({options.maxCpc.broad.size(), options.maxCpc.phrase.size(),
+                                    options.maxCpc.exact.size()}) +
+                          1;
+  constexpr std::size_t kGoogleLabels = 1 + 6 + 1 + 12;
+  const std::size_t labels = !options.labels                                   ? 0
+                             : options.format == ExportFormat::GoogleAdsEditor ? kGoogleLabels
+                                                                               : 1;
+  return bid + FinalUrlFieldBound(options) + labels;
+}
+
+// An ad group split into parts has each of its negatives in every part, so
+// a negative may be written once more for each part after the first, with
+// (Microsoft Advertising) the Ad Group record of an earlier part again
+// before it. The parts are counted from the positive keywords, which alone
+// split an ad group.
+struct SplitNegatives {
+  std::size_t rows = 0;
+  std::size_t bytes = 0;
+};
+SplitNegatives SplitNegativesBound(std::string_view list, const ExportOptions& options,
+                                   const AdGroupPlan& plan, std::size_t rowBytes) {
+  if (options.negative) return {};  // no positive keyword, nothing split
+  bool anySplit = false;
+  for (std::size_t group = 0; group < plan.Count() && !anySplit; ++group) {
+    anySplit = plan.LinesIn(group) > options.limits.keywordsPerAdGroup;
+  }
+  if (!anySplit) return {};
+  std::vector<std::size_t> positives(plan.Count());
+  std::vector<std::size_t> negativeBytes(plan.Count());
+  std::vector<std::size_t> negatives(plan.Count());
+  std::size_t index = 0;
+  ForEachLine(list, [&](std::string_view line) {
+    const std::size_t group = plan.GroupOf(index++);
+    if (TrimLeft(line).starts_with('-')) {
+      ++negatives[group];
+      negativeBytes[group] += 2 * line.size() + 2;  // quotes doubled, a pair around
+    } else {
+      ++positives[group];
+    }
+  });
+  SplitNegatives bound;
+  for (std::size_t group = 0; group < plan.Count(); ++group) {
+    const std::size_t copies = MostAdGroupParts(positives[group], options.limits) - 1;
+    bound.rows += copies * negatives[group] * 2;
+    bound.bytes += copies * (negativeBytes[group] + negatives[group] * 2 * rowBytes);
+  }
+  return bound;
+}
+
 // Every keyword's own bytes plus what its record adds around them, at most:
 // a keyword's quotes may double and gain a pair around them in a CSV field.
 std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOptions& options,
@@ -103,21 +190,33 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
     names = std::max(
         names, CsvNameFields({options.campaign, PartName(plan.Name(group), groupParts)}).size());
   }
-  const std::size_t files = lines / std::max<std::size_t>(options.limits.bulkFileRows / 2, 1) + 1;
-  const std::size_t parents = (parts + files) * (names + kMicrosoftRow);
+  const std::size_t extras = ExtrasBound(options);
   const std::size_t row =
-      options.format == ExportFormat::GoogleAdsEditor ? kGoogleRow : kMicrosoftRow;
+      (options.format == ExportFormat::GoogleAdsEditor ? kGoogleRow : kMicrosoftRow) + extras;
+  const SplitNegatives splitNegatives =
+      SplitNegativesBound(list, options, plan, names + kMicrosoftRow + extras);
   const std::size_t campaignNegatives =
       (options.campaignNegatives.size() + CountLines(options.campaignNegatives)) * 2 +
-      CountLines(options.campaignNegatives) * (names + kMicrosoftRow);
-  // Microsoft Advertising's labels: a keyword's Id and its two Keyword Label
-  // records ("Keyword Label,,-6,-4000006," and the empty fields).
+      CountLines(options.campaignNegatives) * (names + kMicrosoftRow + extras);
+  // Microsoft Advertising's labels: a Label record for each ("Label,,-4,"
+  // and its name), a keyword's Id and its two Keyword Label records
+  // ("Keyword Label,,-6,-4000006," and the empty fields).
+  constexpr std::size_t kLabelRecords = kOriginLabels.size() * 48;
   constexpr std::size_t kLabelledKeyword = 96;
   const std::size_t labels = options.labels && options.format == ExportFormat::MicrosoftAdvertising
-                                 ? lines * kLabelledKeyword
+                                 ? kLabelRecords + lines * kLabelledKeyword
                                  : 0;
-  return list.size() + quotes + kHeaders * files + parents + lines * (names + row) +
-         campaignNegatives + labels;
+  const std::size_t body = list.size() + quotes + lines * (names + row) + splitNegatives.bytes +
+                           campaignNegatives + labels;
+  // A bulk file is started once the next record would take the last over
+  // its rows or bytes, so each but the last holds at least half of either.
+  const std::size_t files =
+      std::max(
+          (lines + splitNegatives.rows) / std::max<std::size_t>(options.limits.bulkFileRows / 2, 1),
+          body / std::max<std::size_t>(options.limits.bulkFileBytes / 2, 1)) +
+      1;
+  const std::size_t parents = (parts + files) * (names + kMicrosoftRow);
+  return body + kHeaders * files + parents;
 }
 
 // What a rejected line adds to its keyword at most: two tabs, the longest

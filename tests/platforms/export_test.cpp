@@ -901,6 +901,45 @@ TEST(MemoryBudgetTest, CheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(out, "before");
 }
 
+// The budget is checked against a bound of the output: an output as big as
+// the whole budget never fits, whatever the rows carry beside the keywords
+// (a long final URL on every keyword, a split ad group's negatives in each
+// of its parts).
+TEST(MemoryBudgetTest, TheBoundCoversEveryByteARowCanGain) {
+  std::string keywords;
+  for (int i = 0; i < 40; ++i) keywords += "k" + std::to_string(i) + "\r\n";
+  std::string negatives;
+  for (int i = 0; i < 40; ++i) negatives += "-\"n" + std::to_string(i) + "\"\r\n";
+  const std::string longUrl = "https://example.com/" + std::string(1500, 'a') + "?m={match}";
+  struct Case {
+    std::string_view name;
+    ExportFormat format;
+    std::string list;
+    ExportOptions extra;
+  };
+  const Case cases[] = {
+      {"Google final URL", ExportFormat::GoogleAdsEditor, keywords, {.finalUrl = longUrl}},
+      {"Microsoft final URL", ExportFormat::MicrosoftAdvertising, keywords, {.finalUrl = longUrl}},
+      {"Google split negatives", ExportFormat::GoogleAdsEditor, keywords + negatives, {}},
+      {"Microsoft split negatives", ExportFormat::MicrosoftAdvertising, keywords + negatives, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options = c.extra;
+    options.format = c.format;
+    options.campaign = "Hotels";
+    options.adGroup = "Boston";
+    options.limits.keywordsPerAdGroup = 4;
+    const std::string unlimited = Export(c.list, options);
+    options.memoryBudget = unlimited.size();
+    std::string out;
+    EXPECT_THROW(ExportList(c.list, options, out), std::bad_alloc);
+    EXPECT_EQ(out, "");
+    options.memoryBudget = unlimited.size() * 8;
+    EXPECT_EQ(Export(c.list, options), unlimited);
+  }
+}
+
 // A keyword left out goes to the rejected lines instead of the output, so
 // the two together need little more than either: a list that is all
 // rejected fits in half as much again as it really takes.
