@@ -1,10 +1,14 @@
 // Times the platforms step on the largest list the limits allow (the
 // max-all-typos scenario): each export form with its options, beside a copy
-// of the list into fresh memory as the yardstick. It prints figures only;
-// nothing here passes or fails.
+// of the list into fresh memory as the yardstick, and each row against a copy
+// of its own output into fresh memory. It prints figures only; nothing here
+// passes or fails. Whole tamberlo-cli runs, with the alternatives a user
+// has, are scripts/measure-export.sh's.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,19 +44,23 @@ std::string ReadInput(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Built once: the export is what is timed.
-const std::string& MaxAllTyposList() {
-  static const std::string list = [] {
+// Built once, with the origins that ad groups are made from: the export is
+// what is timed.
+const tamberlo::BuildOutcome& MaxAllTypos() {
+  static const tamberlo::BuildOutcome outcome = [] {
     PrintingSink sink;
     const tamberlo::ListRequest request{.keywordsText = ReadInput("keywords.txt"),
                                         .affixText = ReadInput("affixes-cities.txt"),
                                         .quoted = true,
                                         .bracketed = true,
-                                        .allTypos = true};
-    return tamberlo::BuildList(request, sink).listText;
+                                        .allTypos = true,
+                                        .withOrigins = true};
+    return tamberlo::BuildList(request, sink);
   }();
-  return list;
+  return outcome;
 }
+
+const std::string& MaxAllTyposList() { return MaxAllTypos().listText; }
 
 // A list in many scripts, for the Unicode path of the rules: two words a
 // line from words in Polish, German, French, Turkish, Greek, Russian,
@@ -120,19 +128,47 @@ void BM_CopyIntoFreshMemory(benchmark::State& state) {
   ReportSizes(state, list.size());
 }
 
+// Seconds to write `bytes` into fresh memory, the yardstick of an output of
+// that size: the shortest of a few tries.
+double FreshMemoryFloor(const std::string& bytes) {
+  double best = 1e9;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto start = std::chrono::steady_clock::now();
+    auto copy = std::make_unique_for_overwrite<char[]>(bytes.size());
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.get());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// Each row also says how its time compares with the floor for its output
+// ("x_floor"), the measure the export's goals are set in.
 void RunExport(benchmark::State& state, const ExportOptions& options,
                const std::string& list = MaxAllTyposList()) {
-  std::size_t outputBytes = 0;
+  std::string out;
   std::size_t dropped = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    std::string out;
+    out = std::string();
+    const auto start = std::chrono::steady_clock::now();
     const auto result = tamberlo::platforms::ExportList(list, options, out);
-    outputBytes = out.size();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     dropped = result.DroppedTotal();
     benchmark::DoNotOptimize(out.data());
   }
-  ReportSizes(state, outputBytes, list);
+  ReportSizes(state, out.size(), list);
   state.counters["dropped"] = static_cast<double>(dropped);
+  const double floor = FreshMemoryFloor(out);
+  state.counters["floor_ms"] = floor * 1e3;
+  state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floor;
+}
+
+ExportOptions WithOrigins(ExportOptions options) {
+  const tamberlo::BuildOutcome& outcome = MaxAllTypos();
+  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
+  return options;
 }
 
 void BM_KeywordListChecked(benchmark::State& state) {
@@ -148,6 +184,34 @@ void BM_GoogleAdsEditorCheckedDeduplicated(benchmark::State& state) {
                     .campaign = "Hotels in the United States",
                     .adGroup = "Cities, all",
                     .check = Platform::GoogleAds,
+                    .removeDuplicates = true});
+}
+
+// On one thread: what the threads of the row above give.
+void BM_GoogleAdsEditorCheckedDeduplicatedOneThread(benchmark::State& state) {
+  RunExport(state, {.format = ExportFormat::GoogleAdsEditor,
+                    .campaign = "Hotels in the United States",
+                    .adGroup = "Cities, all",
+                    .check = Platform::GoogleAds,
+                    .removeDuplicates = true,
+                    .threads = 1});
+}
+
+// One ad group per city and match type, repeats within each.
+void BM_GoogleAdsEditorPerWordAndMatch(benchmark::State& state) {
+  RunExport(state, WithOrigins({.format = ExportFormat::GoogleAdsEditor,
+                                .campaign = "Hotels in the United States",
+                                .adGroup = "Hotels {word} {match}",
+                                .groupBy = {.byWord = true, .byMatch = true},
+                                .check = Platform::GoogleAds,
+                                .removeDuplicates = true}));
+}
+
+void BM_MicrosoftCheckedDeduplicated(benchmark::State& state) {
+  RunExport(state, {.format = ExportFormat::MicrosoftAdvertising,
+                    .campaign = "Hotels in the United States",
+                    .adGroup = "Cities, all",
+                    .check = Platform::MicrosoftAdvertising,
                     .removeDuplicates = true});
 }
 
@@ -185,6 +249,9 @@ BENCHMARK(BM_CopyIntoFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordListChecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordListDeduplicated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoogleAdsEditorCheckedDeduplicated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoogleAdsEditorCheckedDeduplicatedOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoogleAdsEditorPerWordAndMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MicrosoftCheckedDeduplicated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MicrosoftNegatives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyMixedScriptsIntoFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedScriptsChecked)->Unit(benchmark::kMillisecond);

@@ -38,6 +38,8 @@ test_packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   # measure-dialog.sh's key press, timed to the message box (XTest)
   libxcb-xtest0-dev
+  # measure-export.sh's peak memory of each run (GNU time)
+  time
   # the dialog under a GTK dark theme and under another Qt style
   qt6-gtk-platformtheme adwaita-qt6
   # the dialog under a headless Wayland compositor, and the clipboard helper
