@@ -365,6 +365,7 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       PlatformOf(options.format) ? PlatformOf(options.format) : options.check;
   Model model;
   if (PlatformOf(options.format)) {
+    std::set<std::pair<MatchType, std::string>> campaignKeys;
     for (const std::string_view line : ListLines(options.campaignNegatives)) {
       Keyword keyword = ReadListLine(line);
       if (keyword.text.empty()) continue;
@@ -373,6 +374,15 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       if (options.check) {
         if (const auto reason = CheckRefuses(keyword, *options.check)) {
           model.leftOut.push_back({keyword, *reason});
+          continue;
+        }
+      }
+      // With repeats removed, one of each alike as written, as the keywords.
+      if (options.removeDuplicates) {
+        std::string key;
+        tamberlo::platforms::DuplicateKey(keyword.text, target, key);
+        if (!campaignKeys.emplace(WrittenMatchType(keyword, target), std::move(key)).second) {
+          model.leftOut.push_back({keyword, DropReason::Duplicate});
           continue;
         }
       }

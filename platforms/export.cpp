@@ -9,11 +9,13 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/text.h"
 #include "platforms/background_sink.h"
+#include "platforms/duplicate_key.h"
 #include "platforms/line_verdicts.h"
 #include "platforms/row_blocks.h"
 #include "platforms/writers.h"
@@ -244,9 +246,29 @@ std::size_t WorkingMemoryBound(std::size_t lines, const ExportOptions& options, 
   std::size_t bound = 0;
   bound += lines;
   if (options.removeDuplicates) bound += lines * kDuplicateSlots;
+  // The campaign negatives' keys, each a string in a set.
+  if (options.removeDuplicates) {
+    bound += options.campaignNegatives.size() + CountLines(options.campaignNegatives) * 64;
+  }
   if (withRejected) bound += lines * RejectedLineFrame();
   return bound;
 }
+
+// The campaign's negatives seen so far, by match type as written and the
+// platform's duplicate key, as the list's keywords are told apart.
+class CampaignNegativeKeys {
+ public:
+  // False when an alike negative came before.
+  bool Add(std::string_view text, MatchType written, std::optional<Platform> platform) {
+    DuplicateKey(text, platform, key_);
+    key_.insert(key_.begin(), static_cast<char>('0' + static_cast<int>(written)));
+    return seen_.insert(key_).second;
+  }
+
+ private:
+  std::string key_;
+  std::unordered_set<std::string> seen_;
+};
 
 // An ad group of the file, as it is split at the keyword limit.
 struct AdGroupPart {
@@ -473,6 +495,7 @@ class Exporter {
     if (!PlatformOf(options_.format)) return;
     std::string campaignField;
     AppendCsvField(campaignField, options_.campaign);
+    CampaignNegativeKeys keys;
     ForEachLine(options_.campaignNegatives, [&](std::string_view text) {
       Keyword keyword = ParseListLine(text).keyword;
       if (keyword.text.empty()) return;
@@ -482,11 +505,20 @@ class Exporter {
         Drop(keyword, *reason);
         return;
       }
+      // Microsoft Advertising takes no broad negatives: phrase, as written.
+      const MatchType written = options_.format == ExportFormat::MicrosoftAdvertising &&
+                                        keyword.matchType == MatchType::Broad
+                                    ? MatchType::Phrase
+                                    : keyword.matchType;
+      if (options_.removeDuplicates && !keys.Add(keyword.text, written, target_)) {
+        Drop(keyword, DropReason::Duplicate);
+        return;
+      }
       if (options_.format == ExportFormat::GoogleAdsEditor) {
         AppendGoogleCampaignNegativeRow(out_, campaignField, keyword, end_);
       } else {
-        if (keyword.matchType == MatchType::Broad) {
-          keyword.matchType = MatchType::Phrase;
+        if (keyword.matchType != written) {
+          keyword.matchType = written;
           ++result_.broadNegativesAsPhrase;
         }
         record_.clear();

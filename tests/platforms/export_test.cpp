@@ -388,6 +388,51 @@ TEST(CampaignNegativesTest, CheckedAsTheKeywordsAre) {
   }
 }
 
+// With repeats removed, campaign negatives that the platform would take as
+// one are written once, compared as they are written (Microsoft Advertising's
+// broad as phrase) with the keywords' key, and the rest listed as repeats.
+// The ad group's own "jobs" is not one of them.
+TEST(CampaignNegativesTest, RepeatsAreRemovedAsTheyAreWritten) {
+  struct DedupeCase {
+    std::string_view name;
+    ExportFormat format;
+    std::string out;
+    std::string rejected;
+    std::size_t written = 0;
+  };
+  const DedupeCase cases[] = {
+      {.name = "Google Ads Editor",
+       .format = ExportFormat::GoogleAdsEditor,
+       .out = std::string(kGoogleHeader) +
+              "C,,jobs,Campaign Negative Broad,\r\nC,,jobs,Campaign Negative Phrase,\r\n"
+              "C,,jobs,Campaign Negative Exact,\r\nC,G,jobs,Broad,Paused\r\n",
+       .rejected = "Keyword\tMatch Type\tReason\n"
+                   "Jobs\tBroad\tduplicate\nJOBS\tExact\tduplicate\n",
+       .written = 3},
+      {.name = "Microsoft Advertising",
+       .format = ExportFormat::MicrosoftAdvertising,
+       .out = std::string(kMicrosoftHeader) +
+              "Campaign Negative Keyword,Active,,,C,,,,jobs,Phrase,,\r\n"
+              "Campaign Negative Keyword,Active,,,C,,,,jobs,Exact,,\r\n"
+              "Ad Group,Paused,,,C,G,,,,,,\r\nKeyword,Paused,,,C,G,,,jobs,Broad,,\r\n",
+       .rejected = "Keyword\tMatch Type\tReason\n"
+                   "jobs\tPhrase\tduplicate\nJobs\tBroad\tduplicate\nJOBS\tExact\tduplicate\n",
+       .written = 2},
+  };
+  for (const DedupeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options = Named(c.format);
+    options.removeDuplicates = true;
+    options.campaignNegatives = "jobs\r\n\"jobs\"\r\n-Jobs\r\n[jobs]\r\n[JOBS]";
+    ExportResult result;
+    std::string rejected;
+    EXPECT_EQ(Export("jobs", options, &result, &rejected), c.out);
+    EXPECT_EQ(rejected, c.rejected);
+    EXPECT_EQ(result.campaignNegativesWritten, c.written);
+    EXPECT_EQ(result.DroppedCount(DropReason::Duplicate), 5 - c.written);
+  }
+}
+
 TEST(StatusTest, WhatTheFileCreatesIsPausedUnlessEnabled) {
   ExportOptions google = Named(ExportFormat::GoogleAdsEditor);
   ExportOptions microsoft = Named(ExportFormat::MicrosoftAdvertising);
