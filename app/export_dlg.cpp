@@ -357,6 +357,13 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
         MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
+  if (result.negativesProblem) {
+    std::string message = platforms::NegativesProblemText(
+        *result.negativesProblem, options.campaign, *platforms::PlatformOf(options.format));
+    message[0] = static_cast<char>(message[0] - 'a' + 'A');
+    AfxMessageBox(message, MB_ICONHAND);
+    return SaveOutcome::NotWritten;
+  }
   std::vector<os::OutputFile*> inOrder;
   for (std::size_t file = 0; file < files.files().size(); ++file) {
     os::OutputFile& output = *files.files()[file];

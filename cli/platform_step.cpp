@@ -39,9 +39,9 @@ void ReportChanges(const Options& options, const platforms::ExportResult& result
 
 // A name or final URL the platform would refuse is a usage error, reported
 // here; true when there is one.
-bool ReportRefused(const platforms::ExportResult& result, platforms::ExportFormat format,
+bool ReportRefused(const platforms::ExportResult& result, const platforms::ExportOptions& options,
                    std::ostream& err) {
-  const platforms::Platform platform = *platforms::PlatformOf(format);
+  const platforms::Platform platform = *platforms::PlatformOf(options.format);
   if (result.nameProblem) {
     ReportUsageError(platforms::NameProblemText(*result.nameProblem, platform), err);
     return true;
@@ -52,6 +52,11 @@ bool ReportRefused(const platforms::ExportResult& result, platforms::ExportForma
   }
   if (result.labelsOverOneFile) {
     ReportUsageError(platforms::kLabelsOverOneFileText, err);
+    return true;
+  }
+  if (result.negativesProblem) {
+    ReportUsageError(
+        platforms::NegativesProblemText(*result.negativesProblem, options.campaign, platform), err);
     return true;
   }
   return false;
@@ -107,7 +112,7 @@ bool StreamPlatformStep(const Options& options, BuildOutcome& outcome, std::ostr
   std::string rejected;
   const platforms::ExportResult result = platforms::ExportList(
       outcome.listText, exportOptions, sink, options.rejectedFile ? &rejected : nullptr);
-  if (ReportRefused(result, exportOptions.format, err)) return false;
+  if (ReportRefused(result, exportOptions, err)) return false;
   // A Unix text file ends its last line too; the CSV records all end.
   if (options.lf && result.written != 0 && sink.last() != '\n') sink.Write("\n");
   for (std::size_t file = 0; file < sink.files().size(); ++file) {
@@ -137,7 +142,7 @@ bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::strin
   std::string exported;
   platforms::ExportResult result = platforms::ExportList(
       list, exportOptions, exported, options.rejectedFile ? &rejected : nullptr);
-  if (ReportRefused(result, exportOptions.format, err)) return false;
+  if (ReportRefused(result, exportOptions, err)) return false;
   // The built list goes before the caller writes, so both are never held
   // longer than the export takes.
   std::string().swap(list);

@@ -67,6 +67,15 @@ std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platfor
          " accepts";
 }
 
+std::string NegativesProblemText(const NegativesProblem& problem, std::string_view campaign,
+                                 Platform platform) {
+  const bool inCampaign = problem.adGroup.empty();
+  return (inCampaign ? "campaign '" + Shown(campaign) : "ad group '" + Shown(problem.adGroup)) +
+         "' has more than the " + GroupThousands(problem.limit) + " negative keywords " +
+         std::string(RulesOf(platform).name) + " accepts in " +
+         (inCampaign ? "a campaign" : "an ad group");
+}
+
 std::optional<NameProblem> CheckName(NameKind kind, std::string_view name, Platform platform) {
   const PlatformRules& rules = RulesOf(platform);
   const std::size_t limit =

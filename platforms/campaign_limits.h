@@ -24,6 +24,14 @@ namespace tamberlo::platforms {
 // so each part of a split one has them all.
 inline constexpr std::size_t kKeywordsPerAdGroup = 20'000;
 
+// Negative keywords in one ad group, and in one campaign, on Microsoft
+// Advertising: "Entity Limits" (guides/entity-hierarchy-limits), Negative
+// Keywords: "Each ad group or campaign can contain up to 20,000 negative
+// keywords". A split ad group's parts each have all of its negatives, so
+// splitting cannot help; an export with more stops (NegativesProblem).
+// Google Ads documents no such limit of its own for these.
+inline constexpr std::size_t kMicrosoftNegativesPerAdGroupOrCampaign = 20'000;
+
 // Microsoft Advertising, "Bulk Download and Upload" (guides/bulk-download-
 // upload), Bulk Upload: "The file size limit for upload in production is
 // 100MB and up to 4 million rows." The rows count the header and the Format
@@ -65,6 +73,19 @@ std::optional<FinalUrlProblem> CheckFinalUrl(std::string_view url, std::string_v
 //   ->  "final URL 'https://example.com/aaaa...' of ad group 'Boston' is longer
 //        than the 2,048 characters Microsoft Advertising accepts"
 std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platform);
+
+// More negatives in an ad group, or in the campaign (`adGroup` empty), than
+// the platform takes.
+struct NegativesProblem {
+  std::string adGroup;
+  std::size_t limit = 0;
+};
+
+// For a message.
+//   {"Boston", 20000}  ->  "ad group 'Boston' has more than the 20,000 negative
+//                           keywords Microsoft Advertising accepts in an ad group"
+std::string NegativesProblemText(const NegativesProblem& problem, std::string_view campaign,
+                                 Platform platform);
 
 enum class NameKind { Campaign, AdGroup };
 

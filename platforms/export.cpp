@@ -277,6 +277,7 @@ struct AdGroupPart {
   std::string nameFields;
   std::size_t recordFile = 0;  // Microsoft: the file (from 1) with its Ad Group record, or 0
   bool written = false;        // it has a row in the file
+  std::size_t negativesWritten = 0;
   // An ad group's negatives apply to all of it, so one that may be split
   // keeps them for each part to have them all, and where each earlier
   // part's Ad Group record is (by part - 1).
@@ -330,7 +331,8 @@ class Exporter {
 
   // A write failed, or what is written could not be imported: nothing more.
   bool Stopped() const {
-    return sinkFailed_ || result_.finalUrlProblem || result_.labelsOverOneFile;
+    return sinkFailed_ || result_.finalUrlProblem || result_.labelsOverOneFile ||
+           result_.negativesProblem;
   }
 
   void Begin() {
@@ -497,6 +499,7 @@ class Exporter {
     AppendCsvField(campaignField, options_.campaign);
     CampaignNegativeKeys keys;
     ForEachLine(options_.campaignNegatives, [&](std::string_view text) {
+      if (Stopped()) return;
       Keyword keyword = ParseListLine(text).keyword;
       if (keyword.text.empty()) return;
       // Checked as the list's keywords are: the platform would refuse the
@@ -514,6 +517,7 @@ class Exporter {
         Drop(keyword, DropReason::Duplicate);
         return;
       }
+      if (OverNegativesLimit(result_.campaignNegativesWritten, "")) return;
       if (options_.format == ExportFormat::GoogleAdsEditor) {
         AppendGoogleCampaignNegativeRow(out_, campaignField, keyword, end_);
       } else {
@@ -647,6 +651,9 @@ class Exporter {
         break;
       case ExportFormat::GoogleAdsEditor:
       case ExportFormat::MicrosoftAdvertising: {
+        if (line.negative && OverNegativesLimit(adGroup.negativesWritten++, plan_.Name(group))) {
+          return;
+        }
         if (!line.negative) CountPositiveKeyword(group);
         const RowExtras extras = ExtrasOf(line, index);
         if (FinalUrlRefused(extras.finalUrl, group)) return;
@@ -661,6 +668,16 @@ class Exporter {
       }
     }
     ++result_.written;
+  }
+
+  // Microsoft Advertising takes so many negatives in an ad group or the
+  // campaign (`adGroup` empty), whose parts all have them: one more, after
+  // `written`, stops the export.
+  bool OverNegativesLimit(std::size_t written, std::string_view adGroup) {
+    const std::size_t limit = options_.limits.negativesPerAdGroupOrCampaign;
+    if (options_.format != ExportFormat::MicrosoftAdvertising || written < limit) return false;
+    result_.negativesProblem = NegativesProblem{.adGroup = std::string(adGroup), .limit = limit};
+    return true;
   }
 
   // A final URL the platform would refuse stops the export: the file could

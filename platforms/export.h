@@ -27,6 +27,8 @@ struct ExportLimits {
   std::size_t keywordsPerAdGroup = kKeywordsPerAdGroup;
   std::size_t bulkFileRows = kBulkFileRows;
   std::size_t bulkFileBytes = kBulkFileBytes;
+  // Microsoft Advertising only.
+  std::size_t negativesPerAdGroupOrCampaign = kMicrosoftNegativesPerAdGroupOrCampaign;
 };
 
 struct ExportOptions {
@@ -110,6 +112,9 @@ struct ExportResult {
   // a bulk file with them cannot go out as numbered files: the export
   // stopped where the second would begin, and what it wrote must not be used.
   bool labelsOverOneFile = false;
+  // More negatives in an ad group or the campaign than the platform takes:
+  // the export stopped at the first one over, and what it wrote must not be used.
+  std::optional<NegativesProblem> negativesProblem;
   // Into a sink: how many files it was given, and whether one of its writes
   // failed (the export stopped there; the sink knows why).
   std::size_t files = 1;

@@ -429,6 +429,50 @@ TEST(CliPlatforms, FinalUrlOverThePlatformsLimitIsAUsageError) {
   }
 }
 
+// Microsoft Advertising takes so many negatives in an ad group (all its
+// parts have them all, so they count together) and in the campaign: more is a usage error naming
+// which, and nothing is written; at the limit, and for Google Ads, the file
+// is written.
+TEST(CliPlatforms, NegativesOverMicrosoftsLimitAreAUsageError) {
+  struct NegativesCase {
+    const char* name;
+    const char* format;
+    std::string keywords;
+    std::string negatives;
+    bool toFile;
+    std::string err;  // empty: written
+  };
+  const NegativesCase cases[] = {
+      {"ad group split in three", "microsoft-ads", "-a\nc\n-b\nd\n-e\nf\n", "", true,
+       "tamberlo-cli: ad group 'G' has more than the 2 negative keywords Microsoft Advertising "
+       "accepts in an ad group\n"},
+      {"campaign", "microsoft-ads", "c\n", "x\n\"y\"\n[z]\n", false,
+       "tamberlo-cli: campaign 'C' has more than the 2 negative keywords Microsoft Advertising "
+       "accepts in a campaign\n"},
+      {"at the limit", "microsoft-ads", "-a\nc\n-b\n", "x\n[z]\n", true, ""},
+      {"Google Ads", "google-ads-editor", "-a\n-b\nc\n-d\n", "x\n\"y\"\n[z]\n", true, ""},
+  };
+  for (const NegativesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("k.txt", c.keywords);
+    dir.Write("n.txt", c.negatives);
+    std::vector<std::string> args = {"--keywords",  "{dir}/k.txt", "--format",   c.format,
+                                     "--campaign",  "C",           "--ad-group", "G",
+                                     "--negatives", "{dir}/n.txt"};
+    if (c.toFile) args.insert(args.end(), {"--output", "{dir}/out.csv"});
+    const CliResult result = RunCli(args, dir.path(), "", {.negativesPerAdGroupOrCampaign = 2});
+    if (c.err.empty()) {
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err + "Try 'tamberlo-cli --help' for more information.\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"k.txt", "n.txt"}));
+  }
+}
+
 // What --negative writes, read back for an editor file, is negatives of the
 // same match types: "-free" was once exported as the positive keyword "-free".
 TEST(CliPlatforms, NegativeListReadsBackAsNegatives) {
