@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platforms/duplicate_key.h"
 #include "platforms/line_verdicts.h"
 #include "platforms/row_blocks.h"
+#include "platforms/run_tasks.h"
 #include "platforms/writers.h"
 
 namespace tamberlo::platforms {
@@ -343,6 +345,15 @@ class Exporter {
     WriteCampaignNegatives();
   }
 
+  // Every line of the list, in order.
+  void TakeAll(std::string_view list) {
+    if (inBlocks_ && options_.format == ExportFormat::KeywordList && plan_.Count() == 1) {
+      WriteListInStretches(list);
+      return;
+    }
+    ForEachLine(list, [this](std::string_view line) { Take(line); });
+  }
+
   void Take(std::string_view line) {
     const std::size_t index = lineIndex_++;
     const std::size_t group = plan_.GroupOf(index);
@@ -452,6 +463,52 @@ class Exporter {
     }
     blocks_.resize(threads_);
     blocksUsed_ = 0;
+  }
+
+  // The list's own lines need nothing of the lines before them but whether
+  // one was written: each thread takes whole stretches of the list with
+  // their verdicts, and the stretches are added in order, so that no thread
+  // walks every line.
+  void WriteListInStretches(std::string_view list) {
+    // A megabyte, or less where that would leave threads without one.
+    const std::size_t kStretch =
+        std::clamp<std::size_t>(list.size() / (threads_ * 4), 4096, std::size_t{1} << 20);
+    std::vector<std::string_view> stretches;
+    for (std::size_t begin = 0; begin < list.size();) {
+      const std::size_t newline = list.find('\n', std::min(begin + kStretch, list.size() - 1));
+      const std::size_t end = newline == std::string_view::npos ? list.size() : newline + 1;
+      stretches.push_back(list.substr(begin, end - begin));
+      begin = end;
+    }
+    std::vector<std::size_t> firstLine(stretches.size() + 1);
+    CountLinesOf(stretches, firstLine);
+    std::vector<BlockRows> rows(threads_);
+    for (std::size_t batch = 0; batch < stretches.size() && !Stopped(); batch += threads_) {
+      const std::size_t count = std::min(threads_, stretches.size() - batch);
+      RunTasks(count, [&](std::size_t at) {
+        WriteListStretch(stretches[batch + at], verdicts_.data() + firstLine[batch + at],
+                         blockFormat_, rows[at]);
+      });
+      for (std::size_t at = 0; at < count; ++at) {
+        if (rows[at].written != 0) adGroups_[0].written = true;
+        AddBlockRows(rows[at]);
+      }
+    }
+    lineIndex_ = firstLine.back();
+  }
+
+  // Where each stretch's lines begin in the list's count, and after the last.
+  void CountLinesOf(const std::vector<std::string_view>& stretches,
+                    std::vector<std::size_t>& firstLine) const {
+    std::atomic<std::size_t> next{0};
+    RunTasks(threads_, [&](std::size_t) {
+      for (std::size_t at = next++; at < stretches.size(); at = next++) {
+        const std::string_view text = stretches[at];
+        firstLine[at + 1] = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+                            (text.ends_with('\n') ? 0 : 1);
+      }
+    });
+    std::partial_sum(firstLine.begin(), firstLine.end(), firstLine.begin());
   }
 
   void AddBlockRows(const BlockRows& rows) {
@@ -889,7 +946,7 @@ ExportResult ExportList(std::string_view list, const ExportOptions& options, std
   Exporter exporter(list, options, out, nullptr, rejected, result);
   if (exporter.Refused()) return result;
   exporter.Begin();
-  ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
+  exporter.TakeAll(list);
   exporter.Finish();
   return result;
 }
@@ -902,7 +959,7 @@ ExportResult ExportList(std::string_view list, const ExportOptions& options, Exp
   Exporter exporter(list, options, chunk, &background, rejected, result);
   if (exporter.Refused()) return result;
   exporter.Begin();
-  ForEachLine(list, [&exporter](std::string_view line) { exporter.Take(line); });
+  exporter.TakeAll(list);
   exporter.Finish();
   return result;
 }

@@ -37,12 +37,16 @@ void WriteRow(const BlockLine& blockLine, const BlockFormat& format, BlockRows& 
   ++rows.written;
 }
 
-void WriteBlock(const std::vector<BlockLine>& block, const BlockFormat& format, BlockRows& rows) {
+void Clear(BlockRows& rows) {
   rows.out.clear();
   rows.rejected.clear();
   rows.written = 0;
   rows.dropped = {};
   rows.broadNegativesAsPhrase = 0;
+}
+
+void WriteBlock(const std::vector<BlockLine>& block, const BlockFormat& format, BlockRows& rows) {
+  Clear(rows);
   for (const BlockLine& line : block) WriteRow(line, format, rows);
 }
 
@@ -56,6 +60,14 @@ void WriteBlocks(const std::vector<std::vector<BlockLine>>& blocks, const BlockF
     for (std::size_t block = next++; block < blocks.size(); block = next++) {
       WriteBlock(blocks[block], format, rows[block]);
     }
+  });
+}
+
+void WriteListStretch(std::string_view stretch, const LineVerdict* verdicts,
+                      const BlockFormat& format, BlockRows& rows) {
+  Clear(rows);
+  ForEachLine(stretch, [&](std::string_view line) {
+    WriteRow({.text = line, .verdict = *verdicts++}, format, rows);
   });
 }
 

@@ -53,6 +53,13 @@ struct BlockRows {
 void WriteBlocks(const std::vector<std::vector<BlockLine>>& blocks, const BlockFormat& format,
                  std::vector<BlockRows>& rows, std::size_t threads);
 
+// The list's own lines of `stretch` (whole lines, as ForEachLine gives
+// them), `verdicts` theirs in order, into `rows` as WriteBlocks writes a
+// block of them.
+//   "a\r\nb", {kWritten, kWritten}  ->  out "\r\na\r\nb"
+void WriteListStretch(std::string_view stretch, const LineVerdict* verdicts,
+                      const BlockFormat& format, BlockRows& rows);
+
 // The line of the rejected file for a keyword left out: "text TAB match type
 // TAB reason" and LF, a tab inside the text made a space (it would shift the
 // columns).
