@@ -131,12 +131,13 @@ int main(int argc, char** argv) {
   xcb_connection_t* c = connection.get();
   if (xcb_connection_has_error(c)) return Fail("no display");
 
-  std::vector<std::string> names = {"CLIPBOARD",   "MULTIPLE", "ATOM_PAIR",
-                                    "UTF8_STRING", "INCR",     "_MULTIPLE_PAIRS"};
+  std::vector<std::string> names = {"CLIPBOARD", "MULTIPLE",        "ATOM_PAIR", "UTF8_STRING",
+                                    "INCR",      "_MULTIPLE_PAIRS", "_VANISHED"};
   for (std::size_t i = 0; i < pairs; ++i) names.push_back("_MULTIPLE_" + std::to_string(i));
   const std::vector<xcb_atom_t> atoms = InternAll(c, names);
   const xcb_atom_t clipboard = atoms[0], multiple = atoms[1], atomPair = atoms[2], utf8 = atoms[3],
-                   incr = atoms[4], pairsProperty = atoms[5];
+                   incr = atoms[4], pairsProperty = atoms[5], vanishedProperty = atoms[6];
+  constexpr std::size_t kFirstPair = 7;
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t window = xcb_generate_id(c);
@@ -144,8 +145,11 @@ int main(int argc, char** argv) {
   const std::uint32_t mask = read ? XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+  // The next requestor's window may get this one's id once it is gone, and
+  // with it a late answer to this request: into a property of its own, which
+  // no other mode uses.
   if (vanish) {
-    xcb_convert_selection(c, window, clipboard, utf8, pairsProperty, XCB_CURRENT_TIME);
+    xcb_convert_selection(c, window, clipboard, utf8, vanishedProperty, XCB_CURRENT_TIME);
     xcb_destroy_window(c, window);
     xcb_flush(c);
     return 0;
@@ -153,7 +157,7 @@ int main(int argc, char** argv) {
   std::vector<xcb_atom_t> list;
   for (std::size_t i = 0; i < pairs; ++i) {
     list.push_back(utf8);
-    list.push_back(unnamed ? xcb_atom_t{XCB_NONE} : atoms[6 + i]);
+    list.push_back(unnamed ? xcb_atom_t{XCB_NONE} : atoms[kFirstPair + i]);
   }
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pairsProperty, atomPair, 32,
                       static_cast<std::uint32_t>(list.size()), list.data());
@@ -164,8 +168,9 @@ int main(int argc, char** argv) {
   bool answered = false;
   while (XcbPtr<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
     if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
-    answered = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property ==
-               pairsProperty;
+    const auto& notify = *reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+    if (notify.target != multiple) continue;  // a late answer to a vanished reader
+    answered = notify.property == pairsProperty;
     break;
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -190,13 +195,14 @@ int main(int argc, char** argv) {
   }
   for (const std::size_t i : {std::size_t{0}, pairs / 2, pairs - 1}) {
     if (unnamed) break;
-    const auto value = Property(c, window, atoms[6 + i], 1);
+    const auto value = Property(c, window, atoms[kFirstPair + i], 1);
     if (!value || (value->type != utf8 && value->type != incr)) {
       return Fail("a pair's property holds neither the text nor INCR");
     }
   }
   if (read) {
-    const std::vector<xcb_atom_t> properties(atoms.begin() + 6, atoms.end());
+    const std::vector<xcb_atom_t> properties(
+        atoms.begin() + static_cast<std::ptrdiff_t>(kFirstPair), atoms.end());
     const auto bytes = static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10));
     if (!ReadAllPairs(c, window, properties, incr, bytes)) {
       return Fail("a pair did not bring the whole text");
