@@ -44,7 +44,6 @@ serve() {
   local byte=""
   read -r -t 20 -n 1 byte <"$E2E_TMP/ready" || true
   [ "$byte" = 1 ] || fail "the helper did not report ready: $(cat "$E2E_TMP/helper.log")"
-  idle_fds=$(helper_fds)
 }
 
 # check_paste FILE WHAT [TYPE]: wl-paste gives exactly the bytes of FILE.
@@ -56,9 +55,18 @@ check_paste() {
     fail "$2: $(wc -c <"$E2E_TMP/paste") bytes of $(wc -c <"$1"); $(cmp "$1" "$E2E_TMP/paste" 2>&1)"
 }
 
-# A transfer is under way once the helper holds the reader's pipe.
-helper_fds() { find "/proc/$helper_pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
-transfer_started() { [ "$(helper_fds)" -gt "$idle_fds" ]; }
+# A transfer is under way once the helper holds the reader's pipe: its
+# descriptors from 3 on hold no other pipe (the ready one is a named FIFO),
+# while its standard streams may be pipes. (A count of its descriptors taken
+# at the ready report could count the ready one, closed just after.)
+transfer_started() {
+  local fd
+  for fd in "/proc/$helper_pid/fd/"*; do
+    ((${fd##*/} >= 3)) || continue
+    [[ "$(readlink "$fd" 2>/dev/null)" == pipe:* ]] && return 0
+  done
+  return 1
+}
 nothing_offered() { [ -z "$(wl_clipboard_types)" ]; }
 clipboard_is() { [ "$(wl_clipboard_text)" = "$1" ]; }
 held_list_whole() {
