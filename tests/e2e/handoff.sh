@@ -36,6 +36,19 @@ expected="$E2E_TMP/expected"
 expected_list "$expected" --keywords "$E2E_TMP/keywords.txt" --all-typos
 size=$(wc -c <"$expected")
 
+# The helper's standard streams are /dev/null: under the sanitizers every
+# report goes to a file here instead, shown when the test ends.
+if [ -n "${TAMBERLO_SANITIZED:-}" ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$E2E_TMP/sanitizer"
+fi
+sanitizer_reports() {
+  local report
+  for report in "$E2E_TMP"/sanitizer.*; do
+    [ -f "$report" ] && printf '%s:\n%s\n' "${report##*/}" "$(cat "$report")" >&2
+  done
+  return 0
+}
+
 # kb PID FIELD: a memory figure of a process that must still be running.
 kb() {
   local status
@@ -59,7 +72,7 @@ end_helpers() {
   local pid
   for pid in $(helper_pids); do kill -9 "$pid" 2>/dev/null || true; done
 }
-trap 'end_helpers; e2e_cleanup' EXIT
+trap 'end_helpers; sanitizer_reports; e2e_cleanup' EXIT
 
 # create_list: the long keywords, all typos, Create List, the success box.
 create_list() {
