@@ -212,17 +212,18 @@ std::string CExportDlg::CampaignFieldsProblem() const {
   if (!m_strMaxCpc.empty() && !platforms::ParseMaxCpc(m_strMaxCpc)) {
     return std::string(kMaxCpcNotAnAmountMessage);
   }
-  if (!m_strFinalUrl.empty() && !platforms::IsFinalUrlTemplate(m_strFinalUrl)) {
+  if (m_strFinalUrl.empty()) return {};
+  // Refused however it is filled: said before the list is built, what
+  // Microsoft Advertising refuses of its own accord ("; ", braces) first.
+  const platforms::Platform platform = *platforms::PlatformOf(FormatOf(m_nFormat));
+  const auto problem =
+      platforms::CheckFinalUrl(platforms::ShortestFinalUrl(m_strFinalUrl), m_strAdGroup, platform);
+  if (problem && problem->fault != platforms::FinalUrlFault::TooLong) {
+    return FinalUrlNotAcceptedMessage(*problem, platform);
+  }
+  if (!platforms::IsFinalUrlTemplate(m_strFinalUrl))
     return std::string(kFinalUrlNotAbsoluteMessage);
-  }
-  // Too long however it is filled: said before the list is built.
-  if (const auto problem =
-          m_strFinalUrl.empty()
-              ? std::nullopt
-              : platforms::CheckFinalUrl(platforms::ShortestFinalUrl(m_strFinalUrl), m_strAdGroup,
-                                         *platforms::PlatformOf(FormatOf(m_nFormat)))) {
-    return FinalUrlNotAcceptedMessage(*problem, *platforms::PlatformOf(FormatOf(m_nFormat)));
-  }
+  if (problem) return FinalUrlNotAcceptedMessage(*problem, platform);
   return {};
 }
 

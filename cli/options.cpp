@@ -132,6 +132,18 @@ input or output error (nothing written).
 
 namespace {
 
+std::string NotAbsoluteUrlText(std::string_view urlTemplate) {
+  return "--final-url " + Quoted(urlTemplate) + " is not an absolute http or https URL";
+}
+
+// Whether the template, however filled, has what Microsoft Advertising
+// refuses in a final URL of its own accord ("; ", braces).
+bool MicrosoftUrlFault(std::string_view urlTemplate) {
+  const auto problem = platforms::CheckFinalUrl(platforms::ShortestFinalUrl(urlTemplate), "",
+                                                platforms::Platform::MicrosoftAdvertising);
+  return problem && problem->fault != platforms::FinalUrlFault::TooLong;
+}
+
 // Above every character, so getopt_long can never confuse them with a short option.
 enum OptionId : int {
   kOptKeywords = 256,
@@ -351,12 +363,13 @@ bool ApplyPlatformOption(int id, const char* value, Options& options, std::ostre
                        err);
       return false;
     case kOptFinalUrl:
-      if (platforms::IsFinalUrlTemplate(value)) {
+      // One Microsoft Advertising refuses for a reason of its own is said
+      // so once the format is known.
+      if (platforms::IsFinalUrlTemplate(value) || MicrosoftUrlFault(value)) {
         exportOptions.finalUrl = value;
         return true;
       }
-      ReportUsageError("--final-url " + Quoted(value) + " is not an absolute http or https URL",
-                       err);
+      ReportUsageError(NotAbsoluteUrlText(value), err);
       return false;
     case kOptLabels:
       exportOptions.labels = true;
@@ -570,7 +583,13 @@ bool FinalUrlFits(const Options& options, platforms::Platform platform, std::ost
   if (urlTemplate.empty()) return true;
   const auto problem = platforms::CheckFinalUrl(platforms::ShortestFinalUrl(urlTemplate),
                                                 options.adGroup.value_or(""), platform);
-  if (!problem) return true;
+  if (!problem || problem->fault == platforms::FinalUrlFault::TooLong) {
+    if (!platforms::IsFinalUrlTemplate(urlTemplate)) {
+      ReportUsageError(NotAbsoluteUrlText(urlTemplate), err);
+      return false;
+    }
+    if (!problem) return true;
+  }
   ReportUsageError(platforms::FinalUrlProblemText(*problem, platform), err);
   return false;
 }

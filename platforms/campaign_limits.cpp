@@ -45,26 +45,49 @@ std::string Shown(std::string_view name) {
 // As much of a URL as a message needs to say which one it is.
 constexpr std::size_t kUrlShown = 60;
 
+std::optional<FinalUrlFault> MicrosoftUrlFault(std::string_view url) {
+  if (url.find("; ") != std::string_view::npos) return FinalUrlFault::TwoUrls;
+  if (url.find_first_of("{}") != std::string_view::npos) return FinalUrlFault::Brace;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FinalUrlProblem> CheckFinalUrl(std::string_view url, std::string_view adGroup,
                                              Platform platform) {
   const bool bytes = platform == Platform::GoogleAds;
   const std::size_t limit = bytes ? kGoogleFinalUrlBytes : kMicrosoftFinalUrlCharacters;
+  FinalUrlProblem problem{
+      .adGroup = std::string(adGroup), .url = std::string(url), .limit = limit, .bytes = bytes};
+  if (platform == Platform::MicrosoftAdvertising) {
+    if (const auto fault = MicrosoftUrlFault(url)) {
+      problem.fault = *fault;
+      return problem;
+    }
+  }
   // A URL this short fits whichever way it is counted.
   if (url.size() <= limit) return std::nullopt;
   if ((bytes ? url.size() : CountCharacters(url)) <= limit) return std::nullopt;
-  return FinalUrlProblem{
-      .adGroup = std::string(adGroup), .url = std::string(url), .limit = limit, .bytes = bytes};
+  return problem;
 }
 
 std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platform) {
   std::string url = problem.url.substr(0, kUrlShown);
   if (url.size() < problem.url.size()) url += "...";
-  return "final URL '" + Shown(url) + "' of ad group '" + Shown(problem.adGroup) +
-         "' is longer than the " + GroupThousands(problem.limit) +
-         (problem.bytes ? " bytes " : " characters ") + std::string(RulesOf(platform).name) +
-         " accepts";
+  const std::string named =
+      "final URL '" + Shown(url) + "' of ad group '" + Shown(problem.adGroup) + "' ";
+  const std::string platformName(RulesOf(platform).name);
+  switch (problem.fault) {
+    case FinalUrlFault::TwoUrls:
+      return named + "has \"; \", which " + platformName + " reads as the start of another URL";
+    case FinalUrlFault::Brace:
+      return named + "has a '{' or '}' left once {keyword}, {word} and {match} are filled, which " +
+             platformName + " takes only around tags of its own";
+    case FinalUrlFault::TooLong:
+      break;
+  }
+  return named + "is longer than the " + GroupThousands(problem.limit) +
+         (problem.bytes ? " bytes " : " characters ") + platformName + " accepts";
 }
 
 std::string NegativesProblemText(const NegativesProblem& problem, std::string_view campaign,

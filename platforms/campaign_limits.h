@@ -55,13 +55,23 @@ inline constexpr std::size_t kBulkFileBytes = 100'000'000;
 inline constexpr std::size_t kGoogleFinalUrlBytes = 2'047;
 inline constexpr std::size_t kMicrosoftFinalUrlCharacters = 2'048;
 
-// A filled final URL over the platform's limit, and the ad group of the
+// Microsoft Advertising's Final Url field (the same record and section):
+// "Each URL is delimited by a semicolon and space ("; ")", so a URL with
+// "; " is read as two, and "Usage of '{' and '}' is only allowed to
+// delineate tags, for example "{lpurl}"". {lpurl} names the final URL in a
+// tracking template, and custom parameters ({_name}) need values in fields
+// this file does not write, so a brace left once the placeholders are filled
+// is refused (a URL parser refuses it on both platforms anyway).
+enum class FinalUrlFault { TooLong, TwoUrls, Brace };
+
+// A filled final URL the platform would refuse, and the ad group of the
 // keyword it was made for.
 struct FinalUrlProblem {
   std::string adGroup;
   std::string url;
   std::size_t limit = 0;
   bool bytes = false;  // the limit counts bytes, else characters
+  FinalUrlFault fault = FinalUrlFault::TooLong;
 };
 
 // The problem with `url` as a final URL on `platform`, if any.
@@ -72,6 +82,8 @@ std::optional<FinalUrlProblem> CheckFinalUrl(std::string_view url, std::string_v
 // For a message; a long URL is cut short.
 //   ->  "final URL 'https://example.com/aaaa...' of ad group 'Boston' is longer
 //        than the 2,048 characters Microsoft Advertising accepts"
+//   ->  "final URL 'https://a.com/; https://b.com/' of ad group 'Boston' has
+//        "; ", which Microsoft Advertising reads as the start of another URL"
 std::string FinalUrlProblemText(const FinalUrlProblem& problem, Platform platform);
 
 // More negatives in an ad group, or in the campaign (`adGroup` empty), than

@@ -429,6 +429,53 @@ TEST(CliPlatforms, FinalUrlOverThePlatformsLimitIsAUsageError) {
   }
 }
 
+// Microsoft Advertising reads "; " in a final URL as the start of a second
+// URL and takes braces only around tags of its own: either, left once the
+// placeholders are filled, is a usage error naming the URL; Google Ads
+// refuses them as before, as no URL at all.
+TEST(CliPlatforms, MicrosoftFinalUrlWithSeparatorOrBraceIsAUsageError) {
+  struct UrlCase {
+    const char* name;
+    const char* format;
+    const char* url;
+    std::string err;  // empty: written
+  };
+  const UrlCase cases[] = {
+      {"two URLs", "microsoft-ads", "https://a.com/?q={keyword}; https://b.com/",
+       "final URL 'https://a.com/?q=; https://b.com/' of ad group 'G' has \"; \", which Microsoft "
+       "Advertising reads as the start of another URL"},
+      {"a tag of its own", "microsoft-ads", "https://a.com/?s={_season}&q={keyword}",
+       "final URL 'https://a.com/?s={_season}&q=' of ad group 'G' has a '{' or '}' left once "
+       "{keyword}, {word} and {match} are filled, which Microsoft Advertising takes only around "
+       "tags of its own"},
+      {"a lone brace", "microsoft-ads", "https://a.com/{keyword}}",
+       "final URL 'https://a.com/}' of ad group 'G' has a '{' or '}' left once {keyword}, {word} "
+       "and {match} are filled, which Microsoft Advertising takes only around tags of its own"},
+      {"Google Ads", "google-ads-editor", "https://a.com/; https://b.com/",
+       "--final-url 'https://a.com/; https://b.com/' is not an absolute http or https URL"},
+      {"the placeholders", "microsoft-ads", "https://a.com/{keyword}?m={match}", ""},
+  };
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("k.txt", "hotel\n");
+    const CliResult result =
+        RunCli({"--keywords", "{dir}/k.txt", "--format", c.format, "--campaign", "C", "--ad-group",
+                "G", "--final-url", c.url, "--output", "{dir}/out.csv"},
+               dir.path());
+    if (c.err.empty()) {
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_NE(ReadBytes(dir.File("out.csv")).find(",https://a.com/hotel?m=Broad\r\n"),
+                std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "tamberlo-cli: " + c.err + "\nTry 'tamberlo-cli --help' for more information.\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"k.txt"});
+  }
+}
+
 // Microsoft Advertising takes so many negatives in an ad group (all its
 // parts have them all, so they count together) and in the campaign: more is a usage error naming
 // which, and nothing is written; at the limit, and for Google Ads, the file

@@ -417,6 +417,7 @@ class DialogExportTest : public tamberlo::testing::DialogTest {
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
     RunExport([](QDialog* dialog) {
       ChooseFormat(dialog, 2);
       Type(dialog, "campaignEdit", QStringLiteral("C"));
@@ -428,14 +429,19 @@ class DialogExportTest : public tamberlo::testing::DialogTest {
       Type(dialog, "maxCpcEdit", QStringLiteral("1.20"));
       Type(dialog, "finalUrlEdit", QStringLiteral("example.com"));
       Click(dialog, "saveButton");
+      Type(dialog, "finalUrlEdit", QStringLiteral("https://a.com/; https://b.com/"));
+      Click(dialog, "saveButton");
       QVERIFY(dialog->isVisible());
     });
     const auto& shown = h.Boxes().Shown();
-    QCOMPARE(shown.size(), std::size_t{3});
+    QCOMPARE(shown.size(), std::size_t{4});
     QCOMPARE(shown[0].text, std::string("The ad group name has {word}, which is only filled in "
                                         "with one ad group per word"));
     QCOMPARE(shown[1].text, std::string(tamberlo::kMaxCpcNotAnAmountMessage));
     QCOMPARE(shown[2].text, std::string(tamberlo::kFinalUrlNotAbsoluteMessage));
+    QCOMPARE(shown[3].text, std::string("Final URL 'https://a.com/; https://b.com/' of ad group "
+                                        "'G' has \"; \", which Microsoft Advertising reads as "
+                                        "the start of another URL"));
   }
 
   // The ad groups named as split are the export's own, not the ad group
