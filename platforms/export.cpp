@@ -644,6 +644,7 @@ class Exporter {
                 : "";
         url_ = FillFinalUrl(options_.finalUrl, seed, word, MatchTypeName(key.match));
         urlKey_ = key;
+        urlChecked_ = false;
       }
       extras.finalUrl = url_;
     }
@@ -740,8 +741,9 @@ class Exporter {
   // A final URL the platform would refuse stops the export: the file could
   // only be imported without it.
   bool FinalUrlRefused(std::string_view url, std::size_t group) {
-    if (url.empty()) return false;
+    if (url.empty() || urlChecked_) return false;  // the URL before, used again
     auto problem = CheckFinalUrl(url, {}, *PlatformOf(options_.format));
+    urlChecked_ = !problem;
     if (!problem) return false;
     problem->adGroup = PartName(plan_.Name(group), adGroups_[group].part);
     result_.finalUrlProblem = std::move(problem);
@@ -897,6 +899,7 @@ class Exporter {
   RecordEnd end_;
   std::string url_;  // ExtrasOf's scratch, and what it was made from
   std::optional<UrlKey> urlKey_;
+  bool urlChecked_ = false;  // url_ is one the platform takes
   std::string labels_;
   LineOrigin labelled_{};
   std::array<std::string_view, 2> labelNames_{};
