@@ -347,9 +347,7 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
     return SaveOutcome::NotWritten;
   }
   if (result.labelsOverOneFile) {
-    std::string message(platforms::kLabelsOverOneFileText);
-    message[0] = static_cast<char>(message[0] - 'a' + 'A');
-    AfxMessageBox(message, MB_ICONHAND);
+    AfxMessageBox(Capitalized(std::string(platforms::kLabelsOverOneFileText)), MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
   if (result.finalUrlProblem) {
@@ -359,10 +357,10 @@ CExportDlg::SaveOutcome CExportDlg::BuildAndWrite(const std::string& path) {
     return SaveOutcome::NotWritten;
   }
   if (result.negativesProblem) {
-    std::string message = platforms::NegativesProblemText(
-        *result.negativesProblem, options.campaign, *platforms::PlatformOf(options.format));
-    message[0] = static_cast<char>(message[0] - 'a' + 'A');
-    AfxMessageBox(message, MB_ICONHAND);
+    AfxMessageBox(
+        Capitalized(platforms::NegativesProblemText(*result.negativesProblem, options.campaign,
+                                                    *platforms::PlatformOf(options.format))),
+        MB_ICONHAND);
     return SaveOutcome::NotWritten;
   }
   std::vector<os::OutputFile*> inOrder;

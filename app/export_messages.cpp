@@ -5,16 +5,11 @@
 
 namespace tamberlo {
 
-namespace {
-
-// A line of platforms' lower-case text as the start of a sentence.
 std::string Capitalized(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;
 }
-
-}  // namespace
 
 std::string UnableToWriteMessage(std::string_view path, std::string_view reason) {
   std::string message = "Unable to write file: ";

@@ -23,6 +23,11 @@ inline constexpr std::string_view kFinalUrlNotAbsoluteMessage =
     "The final URL must be an absolute http or https address, such as "
     "https://example.com/hotels/{word}";
 
+// A text of platforms' (lower case, as tamberlo-cli prefixes it with its
+// name) as the start of a message.
+//   "labels for Microsoft Advertising are ..."  ->  "Labels for Microsoft Advertising are ..."
+std::string Capitalized(std::string text);
+
 // With the stop icon: the ad group name lacks the placeholder of the chosen
 // ad groups, or has one of another.
 //   {"{word}", missing}  ->  "The ad group name needs {word} for one ad group per word"
