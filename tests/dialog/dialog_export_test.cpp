@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -408,6 +409,33 @@ class DialogExportTest : public tamberlo::testing::DialogTest {
     QCOMPARE(h.Boxes().Shown()[0].text, "Final URL '" + url.substr(0, 60) + tail);
     QCOMPARE(h.Boxes().Shown()[1].text, "Final URL '" + fixedUrl.substr(0, 60) + tail);
     QCOMPARE(m_fileDialogs->Prompts().size(), std::size_t{1});
+    QVERIFY(!QFile::exists(path));
+  }
+
+  // More campaign negatives than Microsoft Advertising takes writes nothing
+  // and keeps the dialog open, saying so.
+  void negativesOverMicrosoftsLimitWriteNothing() {
+    DialogHarness& h = *m_harness;
+    h.PasteIntoEditor(QStringLiteral("hotel"));
+    const QString path = m_files.filePath(QStringLiteral("too-many-negatives.csv"));
+    m_fileDialogs->Answer(path.toStdString());
+    h.Boxes().Expect(MessageBoxKind::Error, IDOK);
+    QString negatives;
+    for (int i = 0; i <= 20'000; ++i) negatives += QStringLiteral("n%1\n").arg(i);
+    RunExport([&negatives](QDialog* dialog) {
+      ChooseFormat(dialog, 2);
+      Type(dialog, "campaignEdit", QStringLiteral("C"));
+      Type(dialog, "adGroupEdit", QStringLiteral("G"));
+      auto* edit = dialog->findChild<QPlainTextEdit*>(QStringLiteral("negativesEdit"));
+      QVERIFY(edit != nullptr);
+      edit->setPlainText(negatives);
+      Click(dialog, "saveButton");
+      QVERIFY(dialog->isVisible());
+    });
+    QCOMPARE(h.Boxes().Shown().size(), std::size_t{1});
+    QCOMPARE(h.Boxes().Shown()[0].text,
+             std::string("Campaign 'C' has more than the 20,000 negative keywords Microsoft "
+                         "Advertising accepts in a campaign"));
     QVERIFY(!QFile::exists(path));
   }
 
