@@ -68,6 +68,14 @@ helper_pids() {
   return 0
 }
 no_helper() { [ -z "$(helper_pids)" ]; }
+# A helper started before Tamberlo was killed goes on to take the clipboard,
+# or ends: until then the clipboard may still change under a reader.
+helper_settled() {
+  no_helper && return 0
+  local owner
+  owner=$(clipboard_owner) && [ "$owner" != 0 ] &&
+    [ "$(xdotool getwindowname "$owner" 2>/dev/null)" = tamberlo-clipboard ]
+}
 end_helpers() {
   local pid
   for pid in $(helper_pids); do kill -9 "$pid" 2>/dev/null || true; done
@@ -157,8 +165,7 @@ for percent in 10 40 70 90 100 110 130; do
   sleep "$(awk -v ms="$create_ms" -v p="$percent" 'BEGIN { printf "%.3f", ms * p / 100000 }')"
   kill -9 "$TAMBERLO_PID"
   wait_until 10 process_gone "$TAMBERLO_PID" || fail "Tamberlo outlived kill -9"
-  # A helper started before the kill goes on to take the clipboard, or not.
-  sleep 1
+  wait_until 60 helper_settled || fail "a helper started before the kill neither served nor ended"
   whole_or_nothing "killed at $percent% of Create List"
   note "killed at $percent%: $( [ "$(cat "$E2E_TMP/after.out")" = before ] && echo nothing || echo 'the whole list')"
   end_helpers

@@ -66,10 +66,13 @@ start_xvfb() {
 }
 
 # Clipboard access from another process than the one under test.
-clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
+# An owner that ends between a request and its answer leaves xclip waiting
+# for ever: a reader gives up after two minutes, ample for a list of 300 MB.
+clipboard_text() { timeout 120 xclip -selection clipboard -o 2>/dev/null; }
 # An owner that exits between the request and its answer would leave xclip
 # waiting for ever: the probe gives up after a few seconds.
 clipboard_targets() { timeout 5 xclip -selection clipboard -o -t TARGETS 2>/dev/null; }
+# shellcheck disable=SC2119 # xclip_take's arguments are xclip's options
 clipboard_set() { printf "%s" "$1" | xclip_take; }
 
 # The window that owns CLIPBOARD, 0 when nobody does (the server's answer,
@@ -85,6 +88,7 @@ clipboard_owner_is_not() {
 # standard input; returns once it owns it. xclip forks into the background
 # before its takeover has reached the server, so a paste or a copy right
 # after it could otherwise still meet the owner before.
+# shellcheck disable=SC2120 # dialog_lib.sh passes -loops 1
 xclip_take() {
   [ -x "$e2e_clipboard_owner" ] ||
     fail "no clipboard_owner at $e2e_clipboard_owner (set TAMBERLO_CLIPBOARD_OWNER)"
