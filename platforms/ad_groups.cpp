@@ -1,6 +1,7 @@
 #include "platforms/ad_groups.h"
 
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -11,14 +12,13 @@
 namespace tamberlo::platforms {
 namespace {
 
-void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
-  for (std::size_t at = text.find(placeholder); at != std::string::npos;
-       at = text.find(placeholder, at + value.size())) {
-    text.replace(at, placeholder.size(), value);
-    if (!value.empty()) continue;
-    // An empty value between two blanks leaves one.
-    if (at > 0 && at < text.size() && text[at - 1] == ' ' && text[at] == ' ') text.erase(at, 1);
+// The placeholder `text` starts with, if any.
+std::optional<std::string_view> PlaceholderAt(std::string_view text) {
+  for (const std::string_view placeholder :
+       {kKeywordPlaceholder, kWordPlaceholder, kMatchPlaceholder}) {
+    if (text.starts_with(placeholder)) return placeholder;
   }
+  return std::nullopt;
 }
 
 // What a platform compares ad group names by: the name, or for Microsoft
@@ -50,10 +50,26 @@ std::optional<PlaceholderProblem> CheckAdGroupTemplate(std::string_view nameTemp
 
 std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view keyword,
                                 std::string_view word, std::string_view match) {
-  std::string name(nameTemplate);
-  ReplaceAll(name, kKeywordPlaceholder, keyword);
-  ReplaceAll(name, kWordPlaceholder, word);
-  ReplaceAll(name, kMatchPlaceholder, match);
+  // One pass over the template: a value that holds a placeholder's text
+  // (a seed "{word}") goes in as it is, never filled in turn.
+  std::string name;
+  for (std::size_t at = 0; at < nameTemplate.size();) {
+    const auto placeholder = PlaceholderAt(nameTemplate.substr(at));
+    if (!placeholder) {
+      name.push_back(nameTemplate[at++]);
+      continue;
+    }
+    const std::string_view value = *placeholder == kKeywordPlaceholder ? keyword
+                                   : *placeholder == kWordPlaceholder  ? word
+                                                                       : match;
+    name.append(value);
+    at += placeholder->size();
+    // An empty value between two blanks leaves one.
+    if (value.empty() && name.ends_with(' ') && at < nameTemplate.size() &&
+        nameTemplate[at] == ' ') {
+      ++at;
+    }
+  }
   const std::string_view trimmed = Trim(name);
   return std::string(trimmed);
 }

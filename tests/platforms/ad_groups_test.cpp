@@ -173,6 +173,9 @@ TEST(AdGroupTemplateTest, PlaceholdersFilledAndBlanksTidied) {
       {"Hotels {word} {match}", "", "Hotels Exact"},
       {"{keyword}/{word}/{match}", "Boston", "hotel/Boston/Exact"},
       {"{word}{word}", "a", "aa"},
+      // A value is put in as it is, never filled in turn.
+      {"{word} {match}", "{match}", "{match} Exact"},
+      {"{word} {keyword}", "{keyword}", "{keyword} hotel"},
   };
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.nameTemplate);
