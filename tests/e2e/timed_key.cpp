@@ -53,7 +53,8 @@ bool AwaitMappedWindow(xcb_connection_t* c, xcb_window_t root, Clock::time_point
       if (map->event == root && map->override_redirect == 0) return true;
     }
     if (xcb_connection_has_error(c) != 0) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     poll(&pfd, 1, static_cast<int>(left.count()));
   }
