@@ -14,11 +14,13 @@
 #include "engine/keyboard_layouts.h"
 #include "engine/list_builder.h"
 #include "tests/engine/recording_sink.h"
+#include "tests/engine/recording_storage.h"
 
 namespace tamberlo {
 namespace {
 
 using testing::RecordingSink;
+using testing::RecordingStorage;
 
 std::string WithLineFeeds(std::string_view text) {
   std::string result;
@@ -28,26 +30,6 @@ std::string WithLineFeeds(std::string_view text) {
   }
   return result;
 }
-
-// Storage that keeps the room the build asked for, to see how big it was.
-class RoomStorage final : public ListStorage {
- public:
-  char* Allocate(std::size_t bytes) override {
-    ++allocations;
-    room.assign(bytes, '\xAA');
-    return room.data();
-  }
-  void Shrink(std::size_t bytes) override {
-    ++shrinks;
-    kept = bytes;
-  }
-  std::string_view List() const { return std::string_view(room).substr(0, kept); }
-
-  std::string room;
-  std::size_t kept = 0;
-  int allocations = 0;
-  int shrinks = 0;
-};
 
 bool SameOrigins(const LineOrigins& a, const LineOrigins& b) {
   if (a.size() != b.size()) return false;
@@ -181,7 +163,7 @@ TEST_F(LineBreakTest, AnLfListIsTheCrLfListWithLineFeedsOnEveryPath) {
     EXPECT_EQ(lfSink.messages, crLfSink.messages);
 
     // Into the host's room, asked for once and shrunk once, with origins.
-    RoomStorage crLfRoom, lfRoom;
+    RecordingStorage crLfRoom, lfRoom;
     ListRequest crLfStored = c.request;
     crLfStored.storage = &crLfRoom;
     crLfStored.withOrigins = true;

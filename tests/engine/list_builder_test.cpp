@@ -16,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/testing/one_shot.h"
 #include "tests/engine/recording_sink.h"
+#include "tests/engine/recording_storage.h"
 
 // AddressSanitizer and ThreadSanitizer map shadow memory far beyond any
 // address-space limit a test could set.
@@ -32,6 +33,7 @@ namespace {
 
 using Messages = std::vector<std::string>;
 using testing::RecordingSink;
+using testing::RecordingStorage;
 
 std::string NumberedLines(std::size_t count, std::string_view line) {
   std::string text;
@@ -347,31 +349,6 @@ TEST(BuildListMemoryTest, BudgetIsCheckedBeforeTheResultIsMade) {
   };
   for (const BuildCase& c : cases) CheckBuild(c);
 }
-
-// Host storage that records how it is used, and can refuse.
-class RecordingStorage final : public ListStorage {
- public:
-  explicit RecordingStorage(bool refuses = false) : refuses_(refuses) {}
-  char* Allocate(std::size_t bytes) override {
-    ++allocations;
-    if (refuses_) return nullptr;
-    room.assign(bytes, '\xAA');
-    return room.data();
-  }
-  void Shrink(std::size_t bytes) override {
-    ++shrinks;
-    kept = bytes;
-  }
-  std::string_view List() const { return std::string_view(room).substr(0, kept); }
-
-  std::string room;
-  std::size_t kept = 0;
-  int allocations = 0;
-  int shrinks = 0;
-
- private:
-  bool refuses_;
-};
 
 // Into the host's storage: asked for room once and told its size once, the
 // list exactly what the heap gets, and its count of keywords the engine's own
