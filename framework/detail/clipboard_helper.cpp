@@ -5,10 +5,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -151,14 +156,44 @@ bool WritingToAReader(pid_t pid) {
   return false;
 }
 
-// Helpers told to end that were still writing to a reader: reaped when they
-// have finished, so that none is left a zombie.
+// Helpers told to end that were still writing to a reader, where no exit
+// watch could be set up: reaped at the next call, so that none is left a
+// zombie for long.
 std::vector<pid_t>& Finishing() {
   static std::vector<pid_t> pids;
   return pids;
 }
 
 void ReapFinished() { std::erase_if(Finishing(), Reaped); }
+
+// A helper of ours, watched through its pidfd, which becomes readable when
+// it ends: it is reaped then, by the event loop, whether it ended on its own
+// (another program copied) or finished a paste after we told it to end.
+struct ExitWatch {
+  pid_t pid = -1;
+  os::FileDescriptor pidfd;
+  QPointer<QSocketNotifier> notifier;  // the application's child: it goes with it
+};
+
+std::vector<ExitWatch>& ExitWatches() {
+  static std::vector<ExitWatch> watches;
+  return watches;
+}
+
+bool Watched(pid_t pid) {
+  return std::ranges::any_of(ExitWatches(), [pid](const ExitWatch& w) { return w.pid == pid; });
+}
+
+void Unwatch(pid_t pid) {
+  std::erase_if(ExitWatches(), [pid](ExitWatch& watch) {
+    if (watch.pid != pid) return false;
+    if (watch.notifier) {
+      watch.notifier->setEnabled(false);
+      watch.notifier->deleteLater();  // it may be the one calling us
+    }
+    return true;
+  });
+}
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
@@ -168,6 +203,25 @@ struct ConnectionCloser {
 };
 
 }  // namespace
+
+void ClipboardHelper::WatchExit(pid_t pid) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;
+  // Through syscall: Debian 12's <sys/pidfd.h> does not declare it extern "C".
+  os::FileDescriptor pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  if (pidfd.get() < 0) return;
+  auto* notifier = new QSocketNotifier(pidfd.get(), QSocketNotifier::Read, application);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, pid] {
+    // Readable: it has ended, so waitpid does not wait.
+    Reaped(pid);
+    Unwatch(pid);
+    if (pid == pid_) {
+      pid_ = -1;
+      bytes_ = 0;
+    }
+  });
+  ExitWatches().push_back(ExitWatch{pid, std::move(pidfd), notifier});
+}
 
 HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime, HelperDisplay display) {
   End();
@@ -195,6 +249,7 @@ HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime, HelperD
       pid_ = pid;
       bytes_ = static_cast<std::size_t>(list.st_size);
       display_ = display;
+      WatchExit(pid);
       return HelperStart::kServing;
     case Answer::kExited: {
       const int status = Reap(pid);
@@ -215,6 +270,7 @@ HelperStart ClipboardHelper::Start(int listFd, std::uint32_t serverTime, HelperD
 std::size_t ClipboardHelper::ListBytes() {
   ReapFinished();
   if (pid_ > 0 && Reaped(pid_)) {
+    Unwatch(pid_);
     pid_ = -1;
     bytes_ = 0;
   }
@@ -233,6 +289,7 @@ void ClipboardHelper::End() {
   kill(pid_, SIGCONT);
   if (display_ == HelperDisplay::kX11) {
     Reap(pid_);
+    Unwatch(pid_);
   } else {
     const auto deadline = Clock::now() + kIdleEndDeadline;
     bool gone = Reaped(pid_);
@@ -240,7 +297,12 @@ void ClipboardHelper::End() {
       poll(nullptr, 0, 5);
       gone = Reaped(pid_);
     }
-    if (!gone) Finishing().push_back(pid_);
+    // One still writing is reaped by its exit watch when it has finished.
+    if (gone) {
+      Unwatch(pid_);
+    } else if (!Watched(pid_)) {
+      Finishing().push_back(pid_);
+    }
   }
   pid_ = -1;
   bytes_ = 0;

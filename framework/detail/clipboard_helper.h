@@ -49,6 +49,11 @@ class ClipboardHelper {
   void End();
 
  private:
+  // Reaps `pid` from the event loop as soon as it ends, so that a helper
+  // that ends on its own or finishes a paste is never left a zombie; where
+  // there is no event loop or pidfd, it is reaped at the next call here.
+  void WatchExit(pid_t pid);
+
   pid_t pid_ = -1;
   std::size_t bytes_ = 0;
   HelperDisplay display_ = HelperDisplay::kX11;

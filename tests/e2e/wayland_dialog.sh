@@ -129,7 +129,9 @@ check_paste "$E2E_TMP/expected" "the new list"
 wl_release_reader
 cmp -s "$E2E_TMP/expected" "$E2E_TMP/held.out" ||
   fail "the held reader got $(wc -c <"$E2E_TMP/held.out") bytes of $size"
-wait_until 20 helper_exited "$first_helper" || fail "the old helper did not end once its reader had all"
+# Reaped by the dialog as it ends: not left a zombie until the next list.
+wait_until 20 process_gone "$first_helper" ||
+  fail "the old helper did not end, or was left unreaped, once its reader had all"
 note "ok"
 
 echo "after Tamberlo exits the list stays, byte for byte"
