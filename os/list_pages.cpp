@@ -95,9 +95,40 @@ unsigned FaultingThreads() {
 constexpr std::size_t kAheadChunk = kHugePage;
 constexpr std::size_t kAheadChunks = 16;
 
+// Huge pages are tried on the first few of a list's huge pages before the
+// rest is left to them. A huge page normally faults in well under a
+// millisecond, less than 512 small ones take (about 1.2 ms); where the
+// memory behind it must first be found again (a virtual machine whose host
+// took back the guest's free memory, a kernel compacting memory to make a
+// huge page), one takes 20-40 ms, and a 286 MB list 3-4 s instead of 0.2.
+constexpr std::size_t kTrialPages = 4;
+constexpr auto kSlowHugePage = std::chrono::milliseconds(5);
+
+// Faults in up to kTrialPages huge pages from `base` and tells how many
+// bytes it faulted and whether each came in fast. The memory is fresh and
+// zero, so writing a zero to each small page changes nothing but faults it.
+struct HugePageTrial {
+  std::size_t faulted = 0;
+  bool cheap = true;
+};
+HugePageTrial TryHugePages(char* base, std::size_t length) {
+  HugePageTrial trial;
+  while (trial.faulted + kHugePage <= length && trial.faulted < kTrialPages * kHugePage) {
+    const auto start = std::chrono::steady_clock::now();
+    volatile char* page = base + trial.faulted;
+    for (std::size_t offset = 0; offset < kHugePage; offset += kPage) page[offset] = 0;
+    trial.faulted += kHugePage;
+    if (std::chrono::steady_clock::now() - start > kSlowHugePage) {
+      trial.cheap = false;
+      break;
+    }
+  }
+  return trial;
+}
+
 }  // namespace
 
-// Faults a memfd's 4 KiB pages in from a few threads while the build writes
+// Faults a room's 4 KiB pages in from a few threads while the build writes
 // the list, so that the writer finds its pages mapped: one
 // MADV_POPULATE_WRITE per 2 MiB instead of 512 page faults, shared out.
 // The room may be only a bound of the list, so the faulting never runs more
@@ -105,17 +136,30 @@ constexpr std::size_t kAheadChunks = 16;
 // the writer and takes the chunks that page is resident in (mincore) as
 // reached. A kernel without MADV_POPULATE_WRITE (before 5.14), or any
 // refusal, ends the faulting; the writer then faults its pages itself.
+//
+// Where the room has huge pages, the writer faults them itself and one
+// thread only watches: should the writer stand on one chunk for longer than
+// a huge page takes even when it comes slow, the huge pages have turned
+// slow part-way (the memory freed by the last list went first), and the
+// rest of the room takes small pages, faulted in ahead as above.
 class ListPages::PagesAhead {
  public:
-  PagesAhead(char* base, std::size_t length)
+  enum class Start { kFaulting, kWatchingHugePages };
+
+  PagesAhead(char* base, std::size_t length, std::size_t firstChunk, Start start)
       : base_(base), length_(length), chunks_((length + kAheadChunk - 1) / kAheadChunk) {
+    next_ = firstChunk;
     // Every signal blocked in the threads: signals are the main thread's
     // business. Fewer threads where the system refuses more.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     try {
-      for (unsigned i = FaultingThreads(); i > 0; --i) threads_.emplace_back([this] { Run(); });
+      if (start == Start::kFaulting) {
+        StartFaulting();
+      } else {
+        watcher_ = std::thread([this] { Watch(); });
+      }
     } catch (const std::system_error&) {
       // The threads already running do the work.
     }
@@ -123,18 +167,57 @@ class ListPages::PagesAhead {
   }
   ~PagesAhead() {
     stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
     for (std::thread& thread : threads_) thread.join();
   }
   PagesAhead(const PagesAhead&) = delete;
   PagesAhead& operator=(const PagesAhead&) = delete;
 
  private:
+  void StartFaulting() {
+    for (unsigned i = FaultingThreads(); i > 0; --i) threads_.emplace_back([this] { Run(); });
+  }
+
   void Run() {
     for (std::size_t chunk = next_++; chunk < chunks_ && !stop_; chunk = next_++) {
       if (!AwaitWriter(chunk)) return;
       const std::size_t from = chunk * kAheadChunk + kPage;
       const std::size_t to = std::min(length_, (chunk + 1) * kAheadChunk);
       if (from < to && madvise(base_ + from, to - from, MADV_POPULATE_WRITE) != 0) stop_ = true;
+    }
+  }
+
+  // Only the writer faults pages while this watches, so what is resident
+  // is how far it got. Its first step is not timed: before it the build may
+  // still be working out the list.
+  void Watch() {
+    constexpr auto kStuck = 3 * kSlowHugePage;
+    std::size_t reached = SeeWriter();
+    bool moved = false;
+    auto since = std::chrono::steady_clock::now();
+    while (!stop_ && reached < chunks_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::size_t now = SeeWriter();
+      if (now != reached) {
+        moved = true;
+        reached = now;
+        since = std::chrono::steady_clock::now();
+      } else if (moved && std::chrono::steady_clock::now() - since > kStuck) {
+        TakeSmallPagesFrom(reached + 1);
+        return;
+      }
+    }
+  }
+
+  void TakeSmallPagesFrom(std::size_t chunk) {
+    if (chunk >= chunks_) return;
+    const std::size_t from = chunk * kAheadChunk;
+    madvise(base_ + from, length_ - from, MADV_NOHUGEPAGE);
+    next_ = chunk;
+    try {
+      StartFaulting();
+    } catch (const std::system_error&) {
+      // The threads already running do the work.
     }
   }
 
@@ -168,6 +251,7 @@ class ListPages::PagesAhead {
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> reached_{0};
   std::atomic<bool> stop_{false};
+  std::thread watcher_;
   std::vector<std::thread> threads_;
 };
 
@@ -208,14 +292,30 @@ char* ListPages::Allocate(std::size_t bytes) {
     memfd_.Reset();
     return nullptr;
   }
-  AdviseHugePages(base, length);
   base_ = base;
   mapped_ = length;
   size_ = bytes;
-  if (backing_ == Backing::kMemfd && length >= 4 * kAheadChunk && !ShmemGivesLargePages()) {
-    ahead_ = std::make_unique<PagesAhead>(base, length);
+  if (length < 4 * kAheadChunk) {
+    AdviseHugePages(base, length);
+  } else if (!LargePagesOnAdvice()) {
+    ahead_ = std::make_unique<PagesAhead>(base, length, 0, PagesAhead::Start::kFaulting);
+  } else {
+    AdviseHugePages(base, length);
+    const HugePageTrial trial = TryHugePages(base, length);
+    const std::size_t tried = trial.faulted / kAheadChunk;
+    if (trial.cheap) {
+      ahead_ =
+          std::make_unique<PagesAhead>(base, length, tried, PagesAhead::Start::kWatchingHugePages);
+    } else {
+      madvise(base + trial.faulted, length - trial.faulted, MADV_NOHUGEPAGE);
+      ahead_ = std::make_unique<PagesAhead>(base, length, tried, PagesAhead::Start::kFaulting);
+    }
   }
   return base_;
+}
+
+bool ListPages::LargePagesOnAdvice() const {
+  return backing_ == Backing::kMemfd ? ShmemGivesLargePages() : HugePagesAdvised();
 }
 
 void ListPages::Shrink(std::size_t bytes) {

@@ -32,10 +32,11 @@ class ListPages {
   ListPages& operator=(const ListPages&) = delete;
 
   // Maps room for `bytes`, asking for transparent huge pages where the system
-  // allows them; once per list. nullptr when `bytes` is over the budget or
-  // the system refuses the memory. Where a memfd gets only 4 KiB pages, a
-  // few threads fault them in just ahead of the writes until Shrink (never
-  // more than 32 MiB ahead, so a loose bound costs no more memory).
+  // allows them and the first few come in fast; once per list. nullptr when
+  // `bytes` is over the budget or the system refuses the memory. Where the
+  // room gets only 4 KiB pages, a few threads fault them in just ahead of
+  // the writes until Shrink (never more than 32 MiB ahead, so a loose bound
+  // costs no more memory).
   char* Allocate(std::size_t bytes);
 
   // Keeps the first `bytes` (at most what was allocated) and gives the rest
@@ -58,6 +59,7 @@ class ListPages {
  private:
   class PagesAhead;
   void Unmap();
+  bool LargePagesOnAdvice() const;
 
   Backing backing_;
   std::size_t budget_;

@@ -73,8 +73,9 @@ std::size_t RssShmemBytes() {
 }
 
 TEST(ListPagesTest, ABigListFaultedInAheadOfTheWritesComesOutAsWritten) {
-  // Over the size from which a few threads fault the pages in, written the
-  // way the build writes: zeros first, then the text over them.
+  // Over the size from which huge pages are tried, or a few threads fault
+  // small pages in, written the way the build writes: zeros first, then the
+  // text over them.
   const std::size_t size = (64 << 20) + 12345;
   std::string block;
   for (int line = 0; line < 997; ++line) block += "keyword " + std::to_string(line) + "\r\n";
@@ -82,16 +83,23 @@ TEST(ListPagesTest, ABigListFaultedInAheadOfTheWritesComesOutAsWritten) {
   list.reserve(size + block.size());
   while (list.size() < size) list += block;
   list.resize(size);
-  ListPages pages(Backing::kMemfd, 0);
-  char* room = pages.Allocate(size + 100);
-  ASSERT_NE(room, nullptr);
-  std::memset(room, 0, size);
-  std::memcpy(room, list.data(), size);
-  pages.Shrink(size);
-  FileDescriptor fd = pages.Seal();
-  std::optional<SealedList> sealed = SealedList::Map(fd.get());
-  ASSERT_TRUE(sealed.has_value());
-  EXPECT_TRUE(sealed->Text() == list);
+  for (const Backing backing : {Backing::kMemfd, Backing::kAnonymous}) {
+    SCOPED_TRACE(backing == Backing::kMemfd ? "memfd" : "anonymous");
+    ListPages pages(backing, 0);
+    char* room = pages.Allocate(size + 100);
+    ASSERT_NE(room, nullptr);
+    std::memset(room, 0, size);
+    std::memcpy(room, list.data(), size);
+    pages.Shrink(size);
+    if (backing == Backing::kAnonymous) {
+      EXPECT_TRUE(pages.Text() == list);
+      continue;
+    }
+    FileDescriptor fd = pages.Seal();
+    std::optional<SealedList> sealed = SealedList::Map(fd.get());
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_TRUE(sealed->Text() == list);
+  }
 }
 
 TEST(ListPagesTest, PagesAreFaultedInOnlyAShortWayAheadOfTheWrites) {
