@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clipboard_helper/text_chunks.h"
+#include "os/text_chunks.h"
 
 namespace tamberlo::clipboard_helper {
 
@@ -52,7 +52,7 @@ SelectionServer::SelectionServer(xcb_connection_t* conn, std::string_view text,
   };
 
   const std::size_t max_request = std::size_t{xcb_get_maximum_request_length(conn_)} * 4;
-  chunkSize_ = TextChunkSize(max_request);
+  chunkSize_ = os::TextChunkSize(max_request);
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
   window_ = xcb_generate_id(conn_);
@@ -253,14 +253,14 @@ void SelectionServer::SendText(xcb_window_t requestor, xcb_atom_t property, xcb_
   // Before INCR appears, or we could miss its deletion; once per requestor,
   // however many pairs of a MULTIPLE it asks for.
   if (!HasTransfers(requestor)) WatchRequestor(requestor, true);
-  const std::uint32_t lower_bound = TextSizeLowerBound(text_.size(), latin1);
+  const std::uint32_t lower_bound = os::TextSizeLowerBound(text_.size(), latin1);
   xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_.incr, 32, 1,
                       &lower_bound);
   transfers_.insert_or_assign(key, Transfer{type, latin1, 0, Clock::now()});
 }
 
 std::string_view SelectionServer::NextChunk(bool latin1, std::size_t& offset) {
-  return NextTextChunk(text_, latin1, chunkSize_, offset, latin1Chunk_);
+  return os::NextTextChunk(text_, latin1, chunkSize_, offset, latin1Chunk_);
 }
 
 void SelectionServer::OnPropertyDeleted(xcb_window_t window, xcb_atom_t property) {

@@ -12,33 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "clipboard_helper/pipe_transfers.h"
+#include "os/pipe_transfers.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace tamberlo::clipboard_helper {
 
 namespace {
-
-// What each offered type carries: the list's own UTF-8, or its Latin-1 for
-// the X11 names that mean Latin-1 (XWayland asks for them by these names).
-struct MimeType {
-  std::string_view name;
-  bool latin1;
-};
-constexpr MimeType kMimeTypes[] = {
-    {"text/plain;charset=utf-8", false},
-    {"text/plain", false},
-    {"UTF8_STRING", false},
-    {"STRING", true},
-    {"TEXT", true},
-};
-
-const MimeType* FindMimeType(std::string_view name) {
-  for (const MimeType& type : kMimeTypes) {
-    if (type.name == name) return &type;
-  }
-  return nullptr;
-}
 
 // Version 1 has all we use: the clipboard selection, not the primary one.
 constexpr std::uint32_t kDataControlVersion = 1;
@@ -58,7 +37,7 @@ struct WaylandSelectionServer::State {
   std::vector<zwlr_data_control_offer_v1*> offers;  // others' selections, unused
   bool cancelled = false;                           // the selection went to another program
   bool finished = false;                            // the seat went away
-  PipeTransfers transfers;
+  os::PipeTransfers transfers;
 
   void DestroyOffers() {
     for (zwlr_data_control_offer_v1* offer : offers) zwlr_data_control_offer_v1_destroy(offer);
@@ -120,7 +99,7 @@ constexpr zwlr_data_control_device_v1_listener kDeviceListener = {
 
 void OnSend(void* data, zwlr_data_control_source_v1* /*source*/, const char* mimeType, int fd) {
   auto& state = *static_cast<State*>(data);
-  const MimeType* type = FindMimeType(mimeType);
+  const os::PipeTextType* type = os::FindPipeTextType(mimeType);
   if (type == nullptr) {
     close(fd);  // not one we offered: the reader gets nothing
     return;
@@ -165,7 +144,7 @@ bool WaylandSelectionServer::TakeSelection() {
   if (s.device == nullptr) return false;
   s.source = zwlr_data_control_manager_v1_create_data_source(s.manager);
   zwlr_data_control_source_v1_add_listener(s.source, &kSourceListener, &s);
-  for (const MimeType& type : kMimeTypes) {
+  for (const os::PipeTextType& type : os::kPipeTextTypes) {
     zwlr_data_control_source_v1_offer(s.source, std::string(type.name).c_str());
   }
   zwlr_data_control_device_v1_set_selection(s.device, s.source);

@@ -1,4 +1,4 @@
-#include "clipboard_helper/pipe_transfers.h"
+#include "os/pipe_transfers.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "clipboard_helper/text_chunks.h"
+#include "os/text_chunks.h"
 
-namespace tamberlo::clipboard_helper {
+namespace tamberlo::os {
 
 namespace {
 
@@ -21,6 +21,13 @@ constexpr std::size_t kMostPerTurn = std::size_t{1} << 20;
 constexpr std::size_t kLatin1Chunk = std::size_t{64} << 10;
 
 }  // namespace
+
+const PipeTextType* FindPipeTextType(std::string_view name) {
+  for (const PipeTextType& type : kPipeTextTypes) {
+    if (type.name == name) return &type;
+  }
+  return nullptr;
+}
 
 PipeTransfers::~PipeTransfers() {
   for (const Transfer& transfer : transfers_) close(transfer.fd);
@@ -101,4 +108,4 @@ PipeTransfers::Progress PipeTransfers::Write(Transfer& transfer) {
   return Progress::kWaiting;
 }
 
-}  // namespace tamberlo::clipboard_helper
+}  // namespace tamberlo::os

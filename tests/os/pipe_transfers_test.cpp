@@ -1,4 +1,4 @@
-#include "clipboard_helper/pipe_transfers.h"
+#include "os/pipe_transfers.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tamberlo::clipboard_helper {
+namespace tamberlo::os {
 namespace {
 
 struct Pipe {
@@ -93,4 +93,4 @@ TEST(PipeTransfersTest, EachReaderGetsTheWholeTextAndThenItsEnd) {
 }
 
 }  // namespace
-}  // namespace tamberlo::clipboard_helper
+}  // namespace tamberlo::os

@@ -15,7 +15,26 @@
 #include <string_view>
 #include <vector>
 
-namespace tamberlo::clipboard_helper {
+namespace tamberlo::os {
+
+// The types a text is offered as to readers that hand over a pipe (Wayland
+// clients), and what each carries: the text's own UTF-8, or its Latin-1 for
+// the X11 names that mean Latin-1 (XWayland asks for them by these names).
+struct PipeTextType {
+  std::string_view name;
+  bool latin1;
+};
+inline constexpr PipeTextType kPipeTextTypes[] = {
+    {"text/plain;charset=utf-8", false},
+    {"text/plain", false},
+    {"UTF8_STRING", false},
+    {"STRING", true},
+    {"TEXT", true},
+};
+
+// The entry of kPipeTextTypes named `name`; nullptr for a type not offered.
+//   FindPipeTextType("STRING")->latin1  ->  true
+const PipeTextType* FindPipeTextType(std::string_view name);
 
 //   PipeTransfers transfers(list.Text());
 //   transfers.Start(fd, /*latin1=*/false);      // takes fd
@@ -65,4 +84,4 @@ class PipeTransfers {
   std::vector<Transfer> transfers_;
 };
 
-}  // namespace tamberlo::clipboard_helper
+}  // namespace tamberlo::os

@@ -1,10 +1,10 @@
-#include "clipboard_helper/text_chunks.h"
+#include "os/text_chunks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tamberlo::clipboard_helper {
+namespace tamberlo::os {
 namespace {
 
 std::string Latin1(std::string_view utf8) {
@@ -88,4 +88,4 @@ TEST(Latin1Test, NextTextChunkWalksTheWholeTextThenStops) {
 }
 
 }  // namespace
-}  // namespace tamberlo::clipboard_helper
+}  // namespace tamberlo::os

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tamberlo::clipboard_helper {
+namespace tamberlo::os {
 
 // UTF-8 to Latin-1, appended to `out`: code points above U+00FF and
 // malformed bytes become '?'. ‹caf\xC3\xA9 \xE2\x82\xAC› -> ‹caf\xE9 ?›.
@@ -36,4 +36,4 @@ std::size_t TextChunkSize(std::size_t maxRequestBytes);
 // the first chunk: its Latin-1 is at least a quarter of its UTF-8.
 std::uint32_t TextSizeLowerBound(std::size_t size, bool latin1);
 
-}  // namespace tamberlo::clipboard_helper
+}  // namespace tamberlo::os

@@ -1,11 +1,11 @@
-#include "clipboard_helper/text_chunks.h"
+#include "os/text_chunks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-namespace tamberlo::clipboard_helper {
+namespace tamberlo::os {
 
 std::size_t Latin1ChunkEnd(std::string_view utf8, std::size_t from, std::size_t max) {
   constexpr std::size_t kLongestSequence = 4;
@@ -94,4 +94,4 @@ std::uint32_t TextSizeLowerBound(std::size_t size, bool latin1) {
       std::min<std::size_t>(latin1 ? size / 4 : size, std::numeric_limits<std::uint32_t>::max()));
 }
 
-}  // namespace tamberlo::clipboard_helper
+}  // namespace tamberlo::os
