@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tamberlo::os {
@@ -24,7 +25,11 @@ namespace {
 constexpr std::size_t kPage = 4096;
 // A transparent huge page on x86-64: one fault instead of 512.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr unsigned kListSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+constexpr unsigned kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+// Either write seal leaves no way to change the list: F_SEAL_WRITE once no
+// writable mapping is left, F_SEAL_FUTURE_WRITE (Linux 5.1) at once, the
+// writer's own mapping, which writes no more, kept until it is gone.
+constexpr unsigned kWriteSeals = F_SEAL_WRITE | F_SEAL_FUTURE_WRITE;
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
@@ -267,6 +272,7 @@ ListPages::~ListPages() { Unmap(); }
 
 void ListPages::Unmap() {
   ahead_.reset();
+  if (unmapping_.joinable()) unmapping_.join();
   if (base_ != nullptr) munmap(base_, mapped_);
   base_ = nullptr;
   mapped_ = 0;
@@ -343,20 +349,44 @@ std::string_view ListPages::Text() const {
 
 FileDescriptor ListPages::Seal() {
   if (backing_ != Backing::kMemfd || base_ == nullptr) return FileDescriptor();
-  // A writable shared mapping would make F_SEAL_WRITE fail.
+  ahead_.reset();
+  if (fcntl(memfd_.get(), F_ADD_SEALS, kSizeSeals | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL) == 0) {
+    UnmapBehind();
+    return FileDescriptor(memfd_.Release());
+  }
+  // An older kernel: a writable shared mapping would make F_SEAL_WRITE fail.
   Unmap();
   size_ = 0;
-  if (fcntl(memfd_.get(), F_ADD_SEALS, kListSeals | F_SEAL_SEAL) != 0) {
+  if (fcntl(memfd_.get(), F_ADD_SEALS, kSizeSeals | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     memfd_.Reset();
     return FileDescriptor();
   }
   return FileDescriptor(memfd_.Release());
 }
 
+// Unmapping a list of small pages takes tens of milliseconds (70,000 page
+// table entries for 286 MB): a thread of its own does it while the list is
+// handed over, or this one where no thread can be had.
+void ListPages::UnmapBehind() {
+  char* const base = std::exchange(base_, nullptr);
+  const std::size_t mapped = std::exchange(mapped_, 0);
+  size_ = 0;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    unmapping_ = std::thread([base, mapped] { munmap(base, mapped); });
+  } catch (const std::system_error&) {
+    munmap(base, mapped);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 std::optional<SealedList> SealedList::Map(int fd) {
   const int seals = fcntl(fd, F_GET_SEALS);
   struct stat status {};
-  if (seals < 0 || (static_cast<unsigned>(seals) & kListSeals) != kListSeals ||
+  const auto has = static_cast<unsigned>(seals);
+  if (seals < 0 || (has & kSizeSeals) != kSizeSeals || (has & kWriteSeals) == 0 ||
       fstat(fd, &status) != 0 || status.st_size < 0) {
     return std::nullopt;
   }

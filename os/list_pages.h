@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "os/file_descriptor.h"
 
@@ -50,9 +51,10 @@ class ListPages {
   // asks for them (transparent_hugepage/enabled is "always" or "madvise").
   static bool HugePagesAdvised();
 
-  // kMemfd only: gives up this process's writable mapping and seals the
-  // memfd against writes and size changes, so that whoever maps it sees the
-  // whole list and nothing can change it any more. Returns the descriptor
+  // kMemfd only: seals the memfd against writes and size changes and gives
+  // up this process's writable mapping (on a thread of its own, joined by
+  // the destructor), so that whoever maps it sees the whole list and nothing
+  // can change it any more. Returns the descriptor
   // (invalid after an error; the list is then gone).
   FileDescriptor Seal();
 
@@ -60,6 +62,7 @@ class ListPages {
   class PagesAhead;
   void Unmap();
   bool LargePagesOnAdvice() const;
+  void UnmapBehind();
 
   Backing backing_;
   std::size_t budget_;
@@ -68,6 +71,7 @@ class ListPages {
   std::size_t mapped_ = 0;
   std::size_t size_ = 0;
   std::unique_ptr<PagesAhead> ahead_;
+  std::thread unmapping_;
 };
 
 // A sealed list mapped read-only, as the process it was handed to sees it.
