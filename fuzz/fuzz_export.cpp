@@ -20,7 +20,8 @@
 //   origin, lines whose names are the same (for Microsoft Advertising, the
 //   same but for case) sharing one, named as the first; each ad group is split
 //   and deduplicated on its own, or with --dedupe-campaign deduplicated across
-//   the campaign, the first ad group to have a keyword keeping it;
+//   the campaign, the first ad group to have a keyword keeping it; a split
+//   part's name " (k)" passes over every name another ad group or part has;
 // CheckKeyword and DuplicateKey are the platforms' rules themselves: the model
 // asks them what a platform refuses and which texts it counts as the same,
 // and FillAdGroupTemplate and FoldCaseNfc how a template fills and which
@@ -265,6 +266,7 @@ struct LeftOut {
 struct AdGroup {
   std::string name;
   std::size_t parts = 1;
+  std::vector<std::string> partNames{};  // the name of each part, from the first
   std::size_t positivesInPart = 0;
   std::vector<Keyword> negatives{};  // so far, for each new part to open with
   bool written = false;
@@ -329,6 +331,27 @@ std::vector<std::size_t> AdGroupsOfLines(std::size_t lines, const ExportOptions&
     groups[line] = groupOfParts[parts] = named.first->second;
   }
   return groups;
+}
+
+// The parts' names: an ad group's own for its first part, then for each
+// other part, in ad group order, " (k)" after it with the least k above the
+// part before's whose name no ad group and no part named so far has (as the
+// platform compares names).
+void NameParts(Model& model, const ExportOptions& options) {
+  std::set<std::u32string> taken;
+  for (const AdGroup& adGroup : model.adGroups) {
+    taken.insert(NameKey(adGroup.name, PlatformOf(options.format)));
+  }
+  for (AdGroup& adGroup : model.adGroups) {
+    adGroup.partNames = {adGroup.name};
+    std::size_t k = 1;
+    while (adGroup.partNames.size() < adGroup.parts) {
+      const std::string name = adGroup.name + " (" + std::to_string(++k) + ")";
+      if (taken.insert(NameKey(name, PlatformOf(options.format))).second) {
+        adGroup.partNames.push_back(name);
+      }
+    }
+  }
 }
 
 // Each problem a check finds and the reason it is reported under. A problem
@@ -450,13 +473,8 @@ Model Expected(std::string_view list, const ExportOptions& options) {
       model.rows.push_back(model.kept.back());
     }
   }
+  NameParts(model, options);
   return model;
-}
-
-std::string PartName(std::string_view adGroup, std::size_t part) {
-  std::string name(adGroup);
-  if (part > 1) name += " (" + std::to_string(part) + ")";
-  return name;
 }
 
 std::string_view TypeName(MatchType type) {
@@ -554,21 +572,6 @@ struct Row {
   std::string bid;
 };
 
-// Whether a part's name is another ad group's or part's ("Boston" split into
-// "Boston (2)" beside an ad group "Boston (2)"). The export does not yet
-// keep them apart, so such inputs are passed over.
-bool PartNamesCollide(const Model& model, const ExportOptions& options) {
-  std::set<std::u32string> names;
-  for (const AdGroup& adGroup : model.adGroups) {
-    for (std::size_t part = 1; part <= adGroup.parts; ++part) {
-      if (!names.insert(NameKey(PartName(adGroup.name, part), PlatformOf(options.format))).second) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 // The campaign's negatives first, then the model's rows; only a keyword has
 // a bid, its match type's.
 void CheckRows(const std::vector<Row>& rows, const Model& model, const ExportOptions& options) {
@@ -585,7 +588,7 @@ void CheckRows(const std::vector<Row>& rows, const Model& model, const ExportOpt
     TAMBERLO_FUZZ_CHECK(rows[i].keyword == kept.keyword);
     if (options.format == ExportFormat::KeywordList) continue;
     TAMBERLO_FUZZ_CHECK(rows[i].adGroup ==
-                        PartName(model.adGroups[kept.adGroup].name, kept.adGroupPart));
+                        model.adGroups[kept.adGroup].partNames[kept.adGroupPart - 1]);
     const std::string& bid =
         kept.keyword.negative ? std::string() : options.maxCpc.For(kept.keyword.matchType);
     TAMBERLO_FUZZ_CHECK(rows[i].bid == bid);
@@ -784,9 +787,8 @@ bool CheckNames(const ExportOptions& options, const ExportResult& result, const 
   TAMBERLO_FUZZ_CHECK(
       !tamberlo::platforms::CheckName(NameKind::Campaign, options.campaign, *platform));
   for (const AdGroup& adGroup : model.adGroups) {
-    for (std::size_t part = 1; part <= adGroup.parts; ++part) {
-      TAMBERLO_FUZZ_CHECK(!tamberlo::platforms::CheckName(NameKind::AdGroup,
-                                                          PartName(adGroup.name, part), *platform));
+    for (const std::string& name : adGroup.partNames) {
+      TAMBERLO_FUZZ_CHECK(!tamberlo::platforms::CheckName(NameKind::AdGroup, name, *platform));
     }
   }
   return true;
@@ -810,7 +812,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ExportResult result =
       tamberlo::platforms::ExportList(list, options, out, run.withRejected ? &rejected : nullptr);
   const Model model = Expected(list, options);
-  if (PartNamesCollide(model, options)) return -1;
   if (!CheckNames(options, result, out, rejected, model)) return 0;
 
   CheckCounts(result, model);

@@ -1,8 +1,10 @@
 #include "platforms/ad_groups.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/text.h"
@@ -29,6 +31,14 @@ std::string NameKey(const std::string& name, std::optional<Platform> platform) {
   if (platform != Platform::MicrosoftAdvertising || !FoldCaseNfc(name, folded)) return name;
   return std::string(reinterpret_cast<const char*>(folded.data()),
                      folded.size() * sizeof(char32_t));
+}
+
+// A split ad group's part after the first.
+//   ("Boston", 3)  ->  "Boston (3)"
+std::string NumberedName(std::string_view name, std::size_t number) {
+  std::string numbered(name);
+  numbered.append(" (").append(std::to_string(number)).append(")");
+  return numbered;
 }
 
 }  // namespace
@@ -75,14 +85,25 @@ std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view 
 }
 
 AdGroupPlan::AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping,
-                         ListOrigins origins, std::size_t lines, std::optional<Platform> platform)
-    : grouping_(grouping), origins_(origins), words_(origins.affixWords.size() + 1) {
+                         ListOrigins origins, std::size_t lines, std::optional<Platform> platform,
+                         std::size_t keywordsPerAdGroup)
+    : grouping_(grouping),
+      origins_(origins),
+      words_(origins.affixWords.size() + 1),
+      keywordsPerPart_(std::max<std::size_t>(keywordsPerAdGroup, 1)) {
   if (!grouping.Any() || origins.lines == nullptr || origins.lines->size() != lines) {
     grouping_ = {};
     names_.emplace_back(nameTemplate);
     lines_.push_back(lines);
-    return;
+  } else {
+    Group(nameTemplate, lines, platform);
   }
+  NameParts(platform);
+}
+
+void AdGroupPlan::Group(std::string_view nameTemplate, std::size_t lines,
+                        std::optional<Platform> platform) {
+  const ListOrigins& origins = origins_;
   groupOfKey_.assign(std::max<std::size_t>(origins.seeds.size(), 1) * words_ * 3, 0);
   std::unordered_map<std::string, std::uint32_t> groupOfName;  // group + 1
   for (std::size_t line = 0; line < lines; ++line) {
@@ -103,6 +124,47 @@ AdGroupPlan::AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping
     }
     ++lines_[group - 1];
   }
+}
+
+void AdGroupPlan::NameParts(std::optional<Platform> platform) {
+  const bool anySplit = std::any_of(lines_.begin(), lines_.end(),
+                                    [this](std::size_t lines) { return lines > keywordsPerPart_; });
+  if (!anySplit) return;
+  // The names are taken first, so that a part never takes one; each part
+  // then takes its own, in ad group order.
+  std::unordered_set<std::string> taken;
+  for (const std::string& name : names_) taken.insert(NameKey(name, platform));
+  for (std::size_t group = 0; group < names_.size(); ++group) {
+    const std::size_t parts = MostParts(group);
+    if (parts == 1) continue;
+    std::vector<std::size_t>& numbers = partNumbers_[group];
+    std::size_t number = 1;
+    for (std::size_t part = 2; part <= parts; ++part) {
+      do {
+        ++number;
+      } while (!taken.insert(NameKey(NumberedName(names_[group], number), platform)).second);
+      numbers.push_back(number);
+    }
+  }
+}
+
+std::size_t AdGroupPlan::MostParts(std::size_t group) const {
+  return MostAdGroupParts(lines_[group], keywordsPerPart_);
+}
+
+std::string AdGroupPlan::PartName(std::size_t group, std::size_t part) const {
+  if (part <= 1) return names_[group];
+  const auto named = partNumbers_.find(group);
+  if (named != partNumbers_.end() && part - 2 < named->second.size()) {
+    return NumberedName(names_[group], named->second[part - 2]);
+  }
+  // Only a limit of 0, which splits before the first keyword, gets here.
+  return NumberedName(names_[group], part);
+}
+
+std::size_t MostAdGroupParts(std::size_t lines, std::size_t keywordsPerAdGroup) {
+  const std::size_t perPart = std::max<std::size_t>(keywordsPerAdGroup, 1);
+  return std::max<std::size_t>((lines + perPart - 1) / perPart, 1);
 }
 
 std::size_t AdGroupPlan::KeyOf(const LineOrigin& origin) const {

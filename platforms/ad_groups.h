@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/line_origin.h"
@@ -69,10 +70,14 @@ std::string FillAdGroupTemplate(std::string_view nameTemplate, std::string_view 
 // within the campaign" ("Ad Group Record - Bulk", Ad Group), so there names
 // are compared by their case fold, which can never give two that clash.
 //   seeds "Hotel", "hotel", "{keyword}", MicrosoftAdvertising  ->  one ad group "Hotel"
+//
+// An ad group over `keywordsPerAdGroup` keywords is split in list order
+// into parts (see PartName), whose names are chosen here, before any line
+// is written or left out.
 class AdGroupPlan {
  public:
   AdGroupPlan(std::string_view nameTemplate, AdGroupGrouping grouping, ListOrigins origins,
-              std::size_t lines, std::optional<Platform> platform = std::nullopt);
+              std::size_t lines, std::optional<Platform> platform, std::size_t keywordsPerAdGroup);
 
   std::size_t GroupOf(std::size_t line) const;
   // The same, read from `origins`, a copy of the plan's own: LineOrigins is
@@ -82,8 +87,24 @@ class AdGroupPlan {
   const std::string& Name(std::size_t group) const { return names_[group]; }
   std::size_t LinesIn(std::size_t group) const { return lines_[group]; }
 
+  // The most parts an ad group can be split into: one per
+  // `keywordsPerAdGroup` of its lines, or one.
+  std::size_t MostParts(std::size_t group) const;
+
+  // The name of an ad group's `part`th part (from 1, at most MostParts): its
+  // own name, then "Name (k)" for k = 2, 3, ..., passing over each k whose
+  // name is another ad group's or another part's, as the platform compares
+  // names (above), so that no two ad groups of the campaign share a name.
+  // The name a template made is never changed. Every part an ad group's
+  // lines could need is named up front, so the names do not depend on which
+  // lines a check or the duplicate filter leaves out.
+  //   ad groups "B" (3 parts) and "B (2)"  ->  "B", "B (3)", "B (4)" and "B (2)"
+  std::string PartName(std::size_t group, std::size_t part) const;
+
  private:
   std::size_t KeyOf(const LineOrigin& origin) const;
+  void Group(std::string_view nameTemplate, std::size_t lines, std::optional<Platform> platform);
+  void NameParts(std::optional<Platform> platform);
 
   AdGroupGrouping grouping_;
   ListOrigins origins_;
@@ -91,6 +112,14 @@ class AdGroupPlan {
   std::vector<std::uint32_t> groupOfKey_;  // dense (seed, word, match) key -> group + 1
   std::vector<std::string> names_;
   std::vector<std::size_t> lines_;
+  std::size_t keywordsPerPart_ = 1;
+  // By ad group that may be split: the number of each part after the first.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> partNumbers_;
 };
+
+// The most parts `lines` keywords are split into at `keywordsPerAdGroup`
+// (taken as 1 when 0) a part, at least one.
+//   (40001, 20000)  ->  3
+std::size_t MostAdGroupParts(std::size_t lines, std::size_t keywordsPerAdGroup);
 
 }  // namespace tamberlo::platforms

@@ -53,33 +53,19 @@ std::size_t CountLines(std::string_view list) {
   return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1;
 }
 
-// The most parts an ad group of this many lines can be split into.
-std::size_t MostAdGroupParts(std::size_t lines, const ExportLimits& limits) {
-  const std::size_t perPart = std::max<std::size_t>(limits.keywordsPerAdGroup, 1);
-  return std::max<std::size_t>((lines + perPart - 1) / perPart, 1);
-}
-
-// The name of the `part`th ad group an ad group is split into.
-//   ("Boston", 1)  ->  "Boston"        ("Boston", 3)  ->  "Boston (3)"
-std::string PartName(std::string_view name, std::size_t part) {
-  std::string partName(name);
-  if (part > 1) partName.append(" (").append(std::to_string(part)).append(")");
-  return partName;
-}
-
 // The names as the platform would take them, with the longest name a split
-// could give: a name that fits now but not once " (N)" is added is refused up
-// front too, since nothing may be written once the file has begun.
+// could give (its last part's, whose number is the largest): a name that
+// fits now but not once " (N)" is added is refused up front too, since
+// nothing may be written once the file has begun.
 std::optional<NameProblem> CheckNames(const ExportOptions& options, const AdGroupPlan& plan) {
   const auto platform = PlatformOf(options.format);
   if (!platform) return std::nullopt;
   if (auto problem = CheckName(NameKind::Campaign, options.campaign, *platform)) return problem;
   for (std::size_t group = 0; group < plan.Count(); ++group) {
-    const std::string& name = plan.Name(group);
-    if (auto problem = CheckName(NameKind::AdGroup, name, *platform)) return problem;
-    const std::size_t parts = MostAdGroupParts(plan.LinesIn(group), options.limits);
+    if (auto problem = CheckName(NameKind::AdGroup, plan.Name(group), *platform)) return problem;
+    const std::size_t parts = plan.MostParts(group);
     if (parts > 1) {
-      if (auto problem = CheckName(NameKind::AdGroup, PartName(name, parts), *platform)) {
+      if (auto problem = CheckName(NameKind::AdGroup, plan.PartName(group, parts), *platform)) {
         return problem;
       }
     }
@@ -165,7 +151,8 @@ SplitNegatives SplitNegativesBound(std::string_view list, const ExportOptions& o
   });
   SplitNegatives bound;
   for (std::size_t group = 0; group < plan.Count(); ++group) {
-    const std::size_t copies = MostAdGroupParts(positives[group], options.limits) - 1;
+    const std::size_t copies =
+        MostAdGroupParts(positives[group], options.limits.keywordsPerAdGroup) - 1;
     bound.rows += copies * negatives[group] * 2;
     bound.bytes += copies * (negativeBytes[group] + negatives[group] * 2 * rowBytes);
   }
@@ -189,10 +176,10 @@ std::size_t OutputBound(std::string_view list, std::size_t lines, const ExportOp
   std::size_t parts = 0;
   std::size_t names = 0;
   for (std::size_t group = 0; group < plan.Count(); ++group) {
-    const std::size_t groupParts = MostAdGroupParts(plan.LinesIn(group), options.limits);
+    const std::size_t groupParts = plan.MostParts(group);
     parts += groupParts;
-    names = std::max(
-        names, CsvNameFields({options.campaign, PartName(plan.Name(group), groupParts)}).size());
+    names =
+        std::max(names, CsvNameFields({options.campaign, plan.PartName(group, groupParts)}).size());
   }
   const std::size_t extras = ExtrasBound(options);
   const std::size_t row =
@@ -299,8 +286,8 @@ class Exporter {
         rejected_(rejected),
         result_(result),
         lines_(CountLineEnds(list, ThreadsOf(options, list.size() / kShortestLine)) + 1),
-        plan_(options.adGroup, options.groupBy, options.origins, lines_,
-              PlatformOf(options.format)) {
+        plan_(options.adGroup, options.groupBy, options.origins, lines_, PlatformOf(options.format),
+              options.limits.keywordsPerAdGroup) {
     end_.lineEnd = options.lineEnd;
     end_.columns = {
         .maxCpc = options.maxCpc.Any() && options.format == ExportFormat::GoogleAdsEditor,
@@ -745,7 +732,7 @@ class Exporter {
     auto problem = CheckFinalUrl(url, {}, *PlatformOf(options_.format));
     urlChecked_ = !problem;
     if (!problem) return false;
-    problem->adGroup = PartName(plan_.Name(group), adGroups_[group].part);
+    problem->adGroup = plan_.PartName(group, adGroups_[group].part);
     result_.finalUrlProblem = std::move(problem);
     return true;
   }
@@ -758,8 +745,7 @@ class Exporter {
       adGroup.earlierRecordFiles.push_back(adGroup.recordFile);
       ++adGroup.part;
       adGroup.keywords = 0;
-      adGroup.nameFields =
-          CsvNameFields({options_.campaign, PartName(plan_.Name(group), adGroup.part)});
+      adGroup.nameFields = CsvNameFields({options_.campaign, plan_.PartName(group, adGroup.part)});
       adGroup.recordFile = 0;
       for (const Keyword& negative : adGroup.negatives) WriteNegative(negative, adGroup);
     }
@@ -772,8 +758,7 @@ class Exporter {
     AdGroupPart& adGroup = adGroups_[group];
     adGroup.negatives.push_back(negative);
     for (std::size_t part = 1; part < adGroup.part; ++part) {
-      const std::string fields =
-          CsvNameFields({options_.campaign, PartName(plan_.Name(group), part)});
+      const std::string fields = CsvNameFields({options_.campaign, plan_.PartName(group, part)});
       if (options_.format == ExportFormat::GoogleAdsEditor) {
         AppendGoogleAdsEditorRow(out_, fields, negative, true, options_.status, {}, end_);
       } else {

@@ -145,6 +145,56 @@ TEST(AdGroupsTest, NamesThatFillAlikeAreOneAdGroup) {
   }
 }
 
+// A split part takes the next number no other ad group's name has, as the
+// platform compares names; the names the template made stay as they are.
+TEST(AdGroupsTest, SplitPartsTakeNoOtherAdGroupsName) {
+  const auto splitAtOne = [](ExportFormat format) {
+    ExportOptions options = Grouped(format, "{keyword}", {.byKeyword = true});
+    options.limits.keywordsPerAdGroup = 1;
+    return options;
+  };
+  const auto quoted = [](std::string_view seeds) {
+    return ListRequest{.keywordsText = std::string(seeds), .quoted = true};
+  };
+  const GroupCase cases[] = {
+      {.name = "Google Ads: past every number taken",
+       .request = quoted("B\nB (2)\nB (3)"),
+       .options = splitAtOne(ExportFormat::GoogleAdsEditor),
+       .out = std::string(kGoogleHeader) +
+              "C,B,B,Broad,Paused\r\nC,B (2),B (2),Broad,Paused\r\nC,B (3),B (3),Broad,Paused\r\n"
+              "C,B (4),B,Phrase,Paused\r\nC,B (2) (2),B (2),Phrase,Paused\r\n"
+              "C,B (3) (2),B (3),Phrase,Paused\r\n"},
+      {.name = "Microsoft Advertising: one Ad Group record for each name",
+       .request = quoted("B\nB (2)"),
+       .options = splitAtOne(ExportFormat::MicrosoftAdvertising),
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,B,,,,,,\r\nKeyword,Paused,,,C,B,,,B,Broad,,\r\n"
+              "Ad Group,Paused,,,C,B (2),,,,,,\r\nKeyword,Paused,,,C,B (2),,,B (2),Broad,,\r\n"
+              "Ad Group,Paused,,,C,B (3),,,,,,\r\nKeyword,Paused,,,C,B (3),,,B,Phrase,,\r\n"
+              "Ad Group,Paused,,,C,B (2) (2),,,,,,\r\n"
+              "Keyword,Paused,,,C,B (2) (2),,,B (2),Phrase,,\r\n"},
+      {.name = "Microsoft Advertising: a name apart only by case is taken",
+       .request = quoted("B\nb (2)"),
+       .options = splitAtOne(ExportFormat::MicrosoftAdvertising),
+       .out = std::string(kMicrosoftHeader) +
+              "Ad Group,Paused,,,C,B,,,,,,\r\nKeyword,Paused,,,C,B,,,B,Broad,,\r\n"
+              "Ad Group,Paused,,,C,b (2),,,,,,\r\nKeyword,Paused,,,C,b (2),,,b (2),Broad,,\r\n"
+              "Ad Group,Paused,,,C,B (3),,,,,,\r\nKeyword,Paused,,,C,B (3),,,B,Phrase,,\r\n"
+              "Ad Group,Paused,,,C,b (2) (2),,,,,,\r\n"
+              "Keyword,Paused,,,C,b (2) (2),,,b (2),Phrase,,\r\n"},
+      {.name = "Google Ads: a name apart only by case is another name",
+       .request = quoted("B\nb (2)"),
+       .options = splitAtOne(ExportFormat::GoogleAdsEditor),
+       .out = std::string(kGoogleHeader) +
+              "C,B,B,Broad,Paused\r\nC,b (2),b (2),Broad,Paused\r\n"
+              "C,B (2),B,Phrase,Paused\r\nC,b (2) (2),b (2),Phrase,Paused\r\n"},
+  };
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExportBuilt(c.request, c.options), c.out);
+  }
+}
+
 TEST(AdGroupsTest, FilledNamesMustFitThePlatform) {
   ExportOptions options = Grouped(ExportFormat::MicrosoftAdvertising,
                                   std::string(250, 'g') + "{word}", {.byWord = true});
@@ -159,6 +209,25 @@ TEST(AdGroupsTest, FilledNamesMustFitThePlatform) {
   const ExportResult result = ExportList(outcome.listText, options, out);
   ASSERT_TRUE(result.nameProblem);
   EXPECT_EQ(result.nameProblem->name, std::string(250, 'g') + "New York");
+  EXPECT_EQ(out, "");
+}
+
+// Passing over the names taken can give a part a longer number than its
+// count: "N" split in two beside "N (2)" ... "N (9)" has a part "N (10)".
+TEST(AdGroupsTest, APartsRealNameMustFitThePlatform) {
+  const std::string name(252, 'g');  // with " (9)", the 256 characters an ad group name may have
+  std::string seeds = name + "\n" + name;
+  for (int taken = 2; taken <= 9; ++taken)
+    seeds += "\n" + name + " (" + std::to_string(taken) + ")";
+  ExportOptions options = Grouped(ExportFormat::GoogleAdsEditor, "{keyword}", {.byKeyword = true});
+  options.limits.keywordsPerAdGroup = 1;
+  tamberlo::testing::RecordingSink sink;
+  const BuildOutcome outcome = BuildList({.keywordsText = seeds, .withOrigins = true}, sink);
+  options.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
+  std::string out;
+  const ExportResult result = ExportList(outcome.listText, options, out);
+  ASSERT_TRUE(result.nameProblem);
+  EXPECT_EQ(result.nameProblem->name, name + " (10)");
   EXPECT_EQ(out, "");
 }
 
