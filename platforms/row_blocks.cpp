@@ -63,12 +63,52 @@ void WriteBlocks(const std::vector<std::vector<BlockLine>>& blocks, const BlockF
   });
 }
 
+// Whether a list line is written as it stands: nothing around it or inside
+// its notation to trim, and no "-" or phrase quotes for the format to add.
+// What the line is written as is made of its own bytes, less the blanks
+// trimmed, so the same length means the same bytes.
+bool WrittenAsItStands(std::string_view text, const BlockFormat& format) {
+  const ListLine line = ParseListLine(text);
+  if (format.allNegative && !line.negative) return false;
+  const bool broad = line.keyword.matchType == MatchType::Broad;
+  if (line.negative && broad && format.broadNegativesAsPhrase) return false;
+  const std::size_t written = (line.negative ? std::size_t{1} : 0) + (broad ? 0 : std::size_t{2}) +
+                              line.keyword.text.size();
+  return written == text.size();
+}
+
 void WriteListStretch(std::string_view stretch, const LineVerdict* verdicts,
                       const BlockFormat& format, BlockRows& rows) {
   Clear(rows);
+  // Written lines that stand as they are and end in the output's line end
+  // are copied together: the line end before the first, then the stretch's
+  // bytes from the first to the end of the last.
+  const std::string_view lineEnd = format.end.lineEnd;
+  const char* runBegin = nullptr;
+  const char* runEnd = nullptr;
+  const auto copyRun = [&] {
+    if (runBegin == nullptr) return;
+    rows.out.append(lineEnd).append(runBegin, runEnd);
+    runBegin = nullptr;
+  };
   ForEachLine(stretch, [&](std::string_view line) {
-    WriteRow({.text = line, .verdict = *verdicts++}, format, rows);
+    const LineVerdict verdict = *verdicts++;
+    if (verdict != kWritten || !WrittenAsItStands(line, format)) {
+      copyRun();
+      WriteRow({.text = line, .verdict = verdict}, format, rows);
+      return;
+    }
+    ++rows.written;
+    const bool joins = runBegin != nullptr &&
+                       static_cast<std::size_t>(line.data() - runEnd) == lineEnd.size() &&
+                       std::string_view(runEnd, lineEnd.size()) == lineEnd;
+    if (!joins) {
+      copyRun();
+      runBegin = line.data();
+    }
+    runEnd = line.data() + line.size();
   });
+  copyRun();
 }
 
 void AppendRejectedLine(std::string& rejected, Keyword keyword, DropReason reason) {

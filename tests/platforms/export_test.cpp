@@ -139,6 +139,58 @@ TEST(RemoveDuplicatesTest, SameOutputOnAnyNumberOfThreads) {
   }
 }
 
+// On threads the list's lines are copied in runs of those written as they
+// stand; a line with blanks to trim, a "-" or quotes to add, a line end
+// other than the output's, or a repeat ends a run, and the output is the
+// same as one thread's, line by line.
+TEST(RemoveDuplicatesTest, LinesCopiedInRunsAsOneThreadWritesThem) {
+  constexpr std::string_view kLines[] = {
+      "hotel",  " hotel",    "motel ", "[ inn ]",  "-free",    "- cheap", "\"spa\"", "[spa]",
+      "-\"a\"", "-[ b ]",    "HOTEL",  "",         "x\ty",     "-",       "[]",      "a\rb",
+      "spa\r",  "\" spa \"", "-hotel", "-\"spa\"", "hotel  x", "bed & b", "bed b",   "ok"};
+  std::string list;
+  for (std::size_t i = 0; i < 12'000; ++i) {
+    list.append(kLines[i % std::size(kLines)]);
+    if (i % 3 != 0) list.append(std::to_string(i % 1500));  // again 6,000 lines on
+    list.append(i % 11 == 0 ? "\n" : "\r\n");
+  }
+  list.append("last");  // no line end
+  struct Case {
+    std::string_view name;
+    ExportOptions options;
+  };
+  const Case cases[] = {
+      {.name = "repeats", .options = {.removeDuplicates = true}},
+      {.name = "checked", .options = {.check = Platform::GoogleAds, .removeDuplicates = true}},
+      {.name = "LF", .options = {.removeDuplicates = true, .lineEnd = "\n"}},
+      {.name = "all negative", .options = {.removeDuplicates = true, .negative = true}},
+      {.name = "broad negatives as phrase",
+       .options = {.check = Platform::MicrosoftAdvertising, .removeDuplicates = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string byOne;
+    ExportResult one;
+    for (const std::size_t threads : {1u, 2u, 3u, 7u}) {
+      SCOPED_TRACE(threads);
+      ExportOptions threaded = c.options;
+      threaded.threads = threads;
+      ExportResult result;
+      const std::string out = Export(list, threaded, &result);
+      if (threads == 1) {
+        byOne = out;
+        one = result;
+      }
+      EXPECT_EQ(out, byOne);
+      EXPECT_EQ(result.written, one.written);
+      EXPECT_EQ(result.dropped, one.dropped);
+      EXPECT_EQ(result.broadNegativesAsPhrase, one.broadNegativesAsPhrase);
+    }
+    EXPECT_TRUE(
+        byOne.ends_with(std::string(c.options.lineEnd) + (c.options.negative ? "-last" : "last")));
+  }
+}
+
 constexpr std::string_view kMicrosoftHeader =
     "\xEF\xBB\xBFType,Status,Id,Parent Id,Campaign,Ad Group,Client Id,Modified Time,Keyword,"
     "Match Type,Bid,Name\r\n"
