@@ -226,15 +226,17 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
 
   if (!FinishRequest(options, in, err)) return kExitError;
 
-  // A list that goes out as it was built is written into pages of its own,
-  // mapped with huge pages where the system allows them, rather than into
-  // the heap: fresh memory is mostly page faults, and huge pages take one
-  // fault for 512 small ones. With --lf the engine writes LF line ends itself.
+  // A list that goes out as it was built, or that an export streams from,
+  // is written into pages of its own (os::ListPages: huge pages where they
+  // come in fast, else small ones faulted in ahead of the build from a few
+  // threads) rather than into the heap, where the build's page faults were
+  // most of its time. With --lf the engine writes LF line ends itself.
   const bool asBuilt = !platforms::ChangesTheList(options.exportOptions);
+  const bool streamed = !asBuilt && StreamsToFile(options);
   os::ListPages pages(os::ListPages::Backing::kAnonymous, options.request.memoryBudget);
   ListStorageOf storage(pages);
   LastLineEnded lastLineEnded(storage);
-  if (asBuilt) options.request.storage = &storage;
+  if (asBuilt || streamed) options.request.storage = &storage;
   if (asBuilt && options.lf) {
     options.request.lineBreak = LineBreak::Lf;
     options.request.storage = &lastLineEnded;
@@ -244,8 +246,8 @@ int ParseBuildAndWrite(const std::vector<std::string>& args, std::istream& in, s
   if (!outcome.created) return kExitStopped;
 
   // Into a file, the step's output goes as it is made, never held whole.
-  if (platforms::ChangesTheList(options.exportOptions) && StreamsToFile(options)) {
-    return StreamPlatformStep(options, outcome, err) ? kExitCreated : kExitError;
+  if (streamed) {
+    return StreamPlatformStep(options, pages.Text(), outcome, err) ? kExitCreated : kExitError;
   }
   std::string rejected;
   std::vector<std::size_t> fileStarts;

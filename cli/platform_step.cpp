@@ -104,14 +104,15 @@ bool StreamsToFile(const Options& options) {
   return ::stat(options.outputFile->c_str(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
-bool StreamPlatformStep(const Options& options, BuildOutcome& outcome, std::ostream& err) {
+bool StreamPlatformStep(const Options& options, std::string_view list, BuildOutcome& outcome,
+                        std::ostream& err) {
   platforms::ExportOptions exportOptions = options.exportOptions;
   exportOptions.origins = {&outcome.origins, outcome.seeds, outcome.affixWords};
   exportOptions.memoryBudget = os::MemoryBudget();
   OutputFilesSink sink(*options.outputFile);
   std::string rejected;
-  const platforms::ExportResult result = platforms::ExportList(
-      outcome.listText, exportOptions, sink, options.rejectedFile ? &rejected : nullptr);
+  const platforms::ExportResult result =
+      platforms::ExportList(list, exportOptions, sink, options.rejectedFile ? &rejected : nullptr);
   if (ReportRefused(result, exportOptions, err)) return false;
   // A Unix text file ends its last line too; the CSV records all end.
   if (options.lf && result.written != 0 && sink.last() != '\n') sink.Write("\n");

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/options.h"
@@ -27,10 +28,12 @@ bool ApplyPlatformStep(const Options& options, BuildOutcome& outcome, std::strin
 
 // The same step written as it is made, a few megabytes at a time, into the
 // --output file (and the numbered files of a bulk file over its limits),
-// so the output is never held whole; with --rejected. Every file is written
+// so the output is never held whole; with --rejected. `list` is the built
+// list (its host's pages; `outcome` has its origins). Every file is written
 // and synced before any takes its name, as WriteTogether does. True once all
 // are in place; false after reporting why (the old files stay).
-bool StreamPlatformStep(const Options& options, BuildOutcome& outcome, std::ostream& err);
+bool StreamPlatformStep(const Options& options, std::string_view list, BuildOutcome& outcome,
+                        std::ostream& err);
 
 // Whether the step can be streamed: --output names a regular file, or none yet.
 bool StreamsToFile(const Options& options);
