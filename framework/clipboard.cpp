@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "framework/detail/clipboard_helper.h"
+#include "framework/detail/wayland_selection.h"
 #include "os/list_pages.h"
 
 namespace tamberlo::framework {
@@ -119,6 +121,46 @@ void SayHelperFailed(std::string_view why) {
                static_cast<int>(why.size()), why.data());
 }
 
+// The list as our own Wayland selection, where the compositor lets no other
+// program keep it: Qt's clipboard would write each paste in one blocking
+// write on our main thread. Opened the first time a list needs it, closed
+// before Qt's connection goes.
+std::unique_ptr<detail::WaylandSelection>& OwnSelectionSlot() {
+  static std::unique_ptr<detail::WaylandSelection> selection;
+  return selection;
+}
+
+void CloseOwnSelection() { OwnSelectionSlot().reset(); }
+
+// Said once: Qt's clipboard serves the list instead.
+void SayOwnSelectionFailed(std::string_view why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr,
+               "tamberlo: cannot offer the list on Wayland ourselves (%.*s); Qt's clipboard "
+               "serves it, and a slow paste holds up Tamberlo until it has all of it\n",
+               static_cast<int>(why.size()), why.data());
+}
+
+detail::WaylandSelection* OwnSelection() {
+  static bool opened = false;
+  if (!opened && IsWayland()) {
+    opened = true;
+    std::string why;
+    OwnSelectionSlot() = detail::WaylandSelection::Open(why);
+    if (OwnSelectionSlot() != nullptr) {
+      qAddPostRoutine(CloseOwnSelection);
+    } else {
+      SayOwnSelectionFailed(why);
+    }
+  }
+  return OwnSelectionSlot().get();
+}
+
+// The one we opened, if any; never opens it.
+detail::WaylandSelection* OpenedOwnSelection() { return OwnSelectionSlot().get(); }
+
 }  // namespace
 
 bool SetClipboardText(std::shared_ptr<const std::string> text) {
@@ -166,20 +208,34 @@ bool PutListOnClipboard(int list, ClipboardMoment askedAt) {
   std::optional<os::SealedList> mapped = os::SealedList::Map(list);
   if (!mapped) return false;
   auto shared = std::make_shared<const os::SealedList>(std::move(*mapped));
+  if (g_listLeavesWithUs && !g_onlyWhileRunningForTesting) {
+    if (detail::WaylandSelection* own = OwnSelection()) {
+      if (own->Offer(shared)) return true;
+      SayOwnSelectionFailed("the compositor did not take it");
+    }
+  }
   const std::string_view text = shared->Text();
   return OfferThroughQt(std::move(shared), text, true);
 }
 
-bool ClipboardListLeavesWithUs() { return g_listLeavesWithUs && ClipboardListBytes() != 0; }
+bool ClipboardListLeavesWithUs() {
+  if (!g_listLeavesWithUs) return false;
+  const detail::WaylandSelection* own = OpenedOwnSelection();
+  return (own != nullptr && own->Offering()) || ClipboardListBytes() != 0;
+}
 
 std::size_t ClipboardListBytes() {
   if (const std::size_t bytes = Helper().ListBytes(); bytes != 0) return bytes;
+  if (const detail::WaylandSelection* own = OpenedOwnSelection()) {
+    if (const std::size_t bytes = own->ListBytes(); bytes != 0) return bytes;
+  }
   const TextMimeData* data = OurMimeData();
   return data != nullptr && data->isList() && StillOurs() ? data->size() : 0;
 }
 
 void TakeListOffClipboard() {
   Helper().End();
+  if (detail::WaylandSelection* own = OpenedOwnSelection()) own->Withdraw();
   const TextMimeData* data = OurMimeData();
   if (data != nullptr && data->isList() && StillOurs()) QGuiApplication::clipboard()->clear();
 }

@@ -42,6 +42,8 @@ void PipeTransfers::Start(int fd, bool latin1) {
   Transfer transfer;
   transfer.fd = fd;
   transfer.latin1 = latin1;
+  // Each chunk is converted into this room, which it never outgrows.
+  if (latin1) transfer.latin1Chunk.reserve(kLatin1Chunk);
   transfers_.push_back(std::move(transfer));
 }
 
@@ -52,23 +54,22 @@ void PipeTransfers::AppendPollFds(std::vector<pollfd>& fds) const {
 }
 
 void PipeTransfers::Service(std::span<const pollfd> fds) {
+  // Without an allocation of its own, so that a child forked from a process
+  // with other threads can go on with the transfers.
   const std::size_t polled = std::min(fds.size(), transfers_.size());
-  std::vector<bool> over(transfers_.size(), false);
-  for (std::size_t i = 0; i < polled; ++i) {
-    if (fds[i].revents == 0) continue;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < transfers_.size(); ++i) {
     // POLLERR on a pipe's writing end: the reader closed its end. Writing
     // says so too (EPIPE), so try it: a reader that closed after taking
     // everything is done, not gone.
-    over[i] = Write(transfers_[i]) != Progress::kWaiting;
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < transfers_.size(); ++i) {
-    if (over[i]) {
+    const bool over =
+        i < polled && fds[i].revents != 0 && Write(transfers_[i]) != Progress::kWaiting;
+    if (over) {
       close(transfers_[i].fd);
-    } else {
-      if (kept != i) transfers_[kept] = std::move(transfers_[i]);
-      ++kept;
+      continue;
     }
+    if (kept != i) std::swap(transfers_[kept], transfers_[i]);
+    ++kept;
   }
   transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(kept), transfers_.end());
 }

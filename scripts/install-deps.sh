@@ -20,6 +20,9 @@ run_packages=(
   # the dialog and its clipboard helper (plain xcb); libxkbcommon-dev lets
   # Qt's CMake files find the keyboard library they look for
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libxcb1-dev
+  # the dialog's own Wayland selection: Qt 6.4's platform native interface,
+  # a private header, for Qt's Wayland connection, seat and input serial
+  qt6-base-private-dev
   # the dialog on a Wayland desktop with no X display
   qt6-wayland
   # the clipboard helper on Wayland: libwayland-client, and wayland-scanner,

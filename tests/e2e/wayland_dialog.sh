@@ -145,7 +145,7 @@ check_paste "$E2E_TMP/expected" "after exit, text/plain" --type text/plain
 for pid in $(wl_helper_pids); do kill -9 "$pid"; done
 note "ok"
 
-echo "no data-control: Qt's clipboard serves the list while Tamberlo runs"
+echo "no data-control: the dialog's own selection serves the list while Tamberlo runs"
 # A copy of the dialog whose helper answers as on a compositor without it.
 copy="$E2E_TMP/no-data-control"
 mkdir -p "$copy"
@@ -155,14 +155,52 @@ printf '%s\n' '#!/bin/sh' 'exit 4' >"$copy/tamberlo-clipboard"
 chmod +x "$copy/tamberlo-clipboard"
 start_wayland_tamberlo "$copy"
 fill_dialog
-create_list "Qt's clipboard"
+create_list "our own selection"
 answer_box
-check_paste "$E2E_TMP/expected" "from Qt's clipboard" --type "text/plain;charset=utf-8"
-[ "$(wl_clipboard_types | tr '\n' ' ')" = "text/plain;charset=utf-8 " ] ||
-  fail "Qt offers $(wl_clipboard_types | tr '\n' ' ')"
-grep -q "tamberlo-clipboard" "$E2E_TMP/tamberlo.log" &&
-  fail "a compositor without data-control is not the helper's failure: $(cat "$E2E_TMP/tamberlo.log")"
+types="text/plain;charset=utf-8 text/plain UTF8_STRING STRING TEXT"
+[ "$(wl_clipboard_types | tr '\n' ' ')" = "$types " ] ||
+  fail "the dialog offers $(wl_clipboard_types | tr '\n' ' ')"
+# The list is ASCII, so its Latin-1 (STRING, TEXT) is the same bytes.
+for type in $types; do check_paste "$E2E_TMP/expected" "own selection, $type" --type "$type"; done
+grep -q "tamberlo:" "$E2E_TMP/tamberlo.log" &&
+  fail "a compositor without data-control is no failure: $(cat "$E2E_TMP/tamberlo.log")"
+note "ok"
+
+echo "a reader that reads nothing holds up neither another paste nor the dialog"
+pipes_of() { find "/proc/$1/fd" -mindepth 1 -lname 'pipe:*' 2>/dev/null | wc -l; }
+idle_pipes=$(pipes_of "$TAMBERLO_PID")
+pastes_under_way() { [ "$(pipes_of "$TAMBERLO_PID")" -gt "$idle_pipes" ]; }
+wl_hold_reader
+wait_until 20 pastes_under_way || fail "the held reader's paste did not start"
+check_paste "$E2E_TMP/expected" "beside the held reader"
+create_list "a new list while the old one is held"
+answer_box
+check_paste "$E2E_TMP/expected" "the new list"
+wl_release_reader
+cmp -s "$E2E_TMP/expected" "$E2E_TMP/held.out" ||
+  fail "the held reader got $(wc -c <"$E2E_TMP/held.out") bytes of $size"
+note "ok"
+
+echo "Tamberlo exits at once beside a held reader, which still gets the list whole"
+wl_hold_reader
+wait_until 20 pastes_under_way || fail "the held reader's paste did not start"
 wl_key Escape
-wait_until 20 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end on Esc"
+wait_until 20 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end on Esc beside a held reader"
+status=0
+wait "$TAMBERLO_PID" || status=$?
+[ "$status" = 0 ] || fail "Tamberlo ended with status $status: $(cat "$E2E_TMP/tamberlo.log")"
+wl_release_reader
+cmp -s "$E2E_TMP/expected" "$E2E_TMP/held.out" ||
+  fail "the reader held over the exit got $(wc -c <"$E2E_TMP/held.out") bytes of $size"
+# The child that finishes pastes at exit, among the processes of our compositor.
+pastes_finished() {
+  local pid
+  for pid in $(pgrep -x tamberlo-paste || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null |
+      grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && return 1
+  done
+  return 0
+}
+wait_until 20 pastes_finished || fail "the process finishing the paste did not end"
 note "ok"
 echo "PASS"
