@@ -91,7 +91,9 @@ done
 for type in STRING TEXT; do check_paste "$E2E_TMP/small.latin1" "$type" "$type"; done
 kill "$helper_pid"
 helper_ended_with 0 "SIGTERM with no reader"
-nothing_offered || fail "the list is still offered after SIGTERM"
+# The compositor handles the helper's leaving and a new client's questions in
+# whichever order it reads their sockets: the offer goes soon, not at once.
+wait_until 10 nothing_offered || fail "the list is still offered after SIGTERM"
 note "ok"
 
 echo "a list over 4 MiB, with a reader that reads nothing"
