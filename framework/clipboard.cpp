@@ -208,7 +208,8 @@ bool PutListOnClipboard(int list, ClipboardMoment askedAt) {
   std::optional<os::SealedList> mapped = os::SealedList::Map(list);
   if (!mapped) return false;
   auto shared = std::make_shared<const os::SealedList>(std::move(*mapped));
-  if (g_listLeavesWithUs && !g_onlyWhileRunningForTesting) {
+  // On Wayland, whatever kept the helper from serving it.
+  if (IsWayland() && !g_onlyWhileRunningForTesting) {
     if (detail::WaylandSelection* own = OwnSelection()) {
       if (own->Offer(shared)) return true;
       SayOwnSelectionFailed("the compositor did not take it");

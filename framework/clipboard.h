@@ -41,12 +41,13 @@ ClipboardMoment ClipboardMomentNow();
 // descriptor, serves it from then on, while we
 // run and after we exit, until another program copies; this process keeps
 // no copy. On Wayland it does the same through the compositor's
-// data-control protocol where there is one; on a compositor without it we
-// offer a read-only mapping of the list as our own selection while we run,
-// each paste written from a thread of ours without blocking. Where the
-// helper cannot start (or on a platform it does not serve), or our own
-// selection cannot be set up, Qt's clipboard serves the mapping while we
-// run; either failure is said once on standard error.
+// data-control protocol where there is one; on a compositor without it, or
+// where the helper cannot start there, we offer a read-only mapping of the
+// list as our own selection while we run, each paste written from a thread
+// of ours without blocking. Where the helper cannot start on X11 (or on a
+// platform it does not serve), or our own selection cannot be set up, Qt's
+// clipboard serves the mapping while we run; a failed helper and a failed
+// selection of our own are each said once on standard error.
 // Returns false when the clipboard did not take the list: another program
 // copied after `askedAt`, and its copy stays.
 //   PutListOnClipboard(sealed.get(), moment)  ->  true; xclip -o gives the list

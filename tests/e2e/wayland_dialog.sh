@@ -6,9 +6,10 @@
 # makes it (over 4 MiB) while Tamberlo runs and after it exits. A reader that
 # reads nothing holds up neither another reader nor the dialog, and a new
 # list made while it holds the old one lets it finish the old one whole.
-# Where the compositor offers no data-control (a helper that says so), Qt's
-# clipboard serves the list while Tamberlo runs, offered only as the type
-# Qt's Wayland plugin sends without a UTF-16 copy.
+# Where the compositor offers no data-control (a helper that says so), or
+# there is no helper, the dialog's own selection serves the list while
+# Tamberlo runs, in every type, and a held reader holds up neither another
+# paste, nor a new list, nor Tamberlo's exit, and still gets the list whole.
 # Skipped (status 77) where sway cannot run.
 # Paths: TAMBERLO_BIN, TAMBERLO_CLI_BIN (default: the dev build tree).
 here=$(cd "$(dirname "$0")" && pwd)
@@ -202,5 +203,20 @@ pastes_finished() {
   return 0
 }
 wait_until 20 pastes_finished || fail "the process finishing the paste did not end"
+note "ok"
+
+echo "no helper at all: said once, and the dialog's own selection serves the list"
+rm "$copy/tamberlo-clipboard"
+start_wayland_tamberlo "$copy"
+fill_dialog
+create_list "without a helper"
+answer_box
+[ "$(wl_clipboard_types | tr '\n' ' ')" = "$types " ] ||
+  fail "without a helper the dialog offers $(wl_clipboard_types | tr '\n' ' ')"
+check_paste "$E2E_TMP/expected" "without a helper"
+[ "$(grep -c "tamberlo-clipboard is missing" "$E2E_TMP/tamberlo.log")" = 1 ] ||
+  fail "the missing helper was not said once: $(cat "$E2E_TMP/tamberlo.log")"
+wl_key Escape
+wait_until 20 process_gone "$TAMBERLO_PID" || fail "Tamberlo did not end on Esc"
 note "ok"
 echo "PASS"
