@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -285,7 +287,8 @@ class Exporter {
         sink_(sink),
         rejected_(rejected),
         result_(result),
-        lines_(CountLineEnds(list, ThreadsOf(options, list.size() / kShortestLine)) + 1),
+        stretches_(StretchesOf(list, ThreadsOf(options, list.size() / kShortestLine))),
+        lines_(LinesCounted(list, stretches_)),
         plan_(options.adGroup, options.groupBy, options.origins, lines_, PlatformOf(options.format),
               options.limits.keywordsPerAdGroup) {
     end_.lineEnd = options.lineEnd;
@@ -306,7 +309,7 @@ class Exporter {
     }
     threads_ = ThreadsOf(options, lines);
     inBlocks_ = threads_ > 1 && RowsInBlocks(options);
-    DecideLines(list, lines);
+    DecideLines(list);
     out_.reserve(out_.size() + output);
     adGroups_.resize(plan_.Count());
     for (std::size_t group = 0; group < plan_.Count(); ++group) {
@@ -335,7 +338,7 @@ class Exporter {
   // Every line of the list, in order.
   void TakeAll(std::string_view list) {
     if (inBlocks_ && options_.format == ExportFormat::KeywordList && plan_.Count() == 1) {
-      WriteListInStretches(list);
+      WriteListInStretches();
       return;
     }
     ForEachLine(list, [this](std::string_view line) { Take(line); });
@@ -372,18 +375,33 @@ class Exporter {
 
   // With a check or repeats to find, every line is decided up front, on
   // several threads; repeats within each ad group, or across the campaign.
-  void DecideLines(std::string_view list, std::size_t lines) {
+  void DecideLines(std::string_view list) {
     if (!options_.check && !options_.removeDuplicates && !inBlocks_) return;
     const bool perAdGroup = !options_.dedupeAcrossCampaign && plan_.Count() > 1;
-    verdicts_ =
-        platforms::DecideLines(list, {.check = options_.check,
-                                      .removeDuplicates = options_.removeDuplicates,
-                                      .keyPlatform = target_,
-                                      .allNegative = options_.negative,
-                                      .adGroups = perAdGroup ? &plan_ : nullptr,
-                                      .origins = perAdGroup ? options_.origins.lines : nullptr,
-                                      .threads = threads_});
-    static_cast<void>(lines);
+    verdicts_ = platforms::DecideLines(list, stretches_,
+                                       {.check = options_.check,
+                                        .removeDuplicates = options_.removeDuplicates,
+                                        .keyPlatform = target_,
+                                        .allNegative = options_.negative,
+                                        .adGroups = perAdGroup ? &plan_ : nullptr,
+                                        .origins = perAdGroup ? options_.origins.lines : nullptr,
+                                        .threads = threads_});
+  }
+
+  // The list in stretches of a megabyte, or less where that would leave
+  // threads without a few, their lines counted on `threads`.
+  static std::vector<ListStretch> StretchesOf(std::string_view list, std::size_t threads) {
+    const std::size_t bytes =
+        std::clamp<std::size_t>(list.size() / (threads * 4), 4096, std::size_t{1} << 20);
+    return SplitIntoStretches(list, bytes, threads);
+  }
+
+  // LF counted, and one: a list that ends in a line end counts an empty line.
+  static std::size_t LinesCounted(std::string_view list,
+                                  const std::vector<ListStretch>& stretches) {
+    const std::size_t lines =
+        stretches.empty() ? 0 : stretches.back().firstLine + stretches.back().lines;
+    return lines + (list.empty() || list.back() == '\n' ? 1 : 0);
   }
 
   // The list's lines, and Google Ads Editor's keyword rows without final
@@ -453,59 +471,93 @@ class Exporter {
   }
 
   // The list's own lines need nothing of the lines before them but whether
-  // one was written: each thread takes whole stretches of the list with
-  // their verdicts, and the stretches are added in order, so that no thread
-  // walks every line.
-  void WriteListInStretches(std::string_view list) {
-    // A megabyte, or less where that would leave threads without one.
-    const std::size_t kStretch =
-        std::clamp<std::size_t>(list.size() / (threads_ * 4), 4096, std::size_t{1} << 20);
-    std::vector<std::string_view> stretches;
-    for (std::size_t begin = 0; begin < list.size();) {
-      const std::size_t newline = list.find('\n', std::min(begin + kStretch, list.size() - 1));
-      const std::size_t end = newline == std::string_view::npos ? list.size() : newline + 1;
-      stretches.push_back(list.substr(begin, end - begin));
-      begin = end;
-    }
-    std::vector<std::size_t> firstLine(stretches.size() + 1);
-    CountLinesOf(stretches, firstLine);
-    std::vector<BlockRows> rows(threads_);
-    for (std::size_t batch = 0; batch < stretches.size() && !Stopped(); batch += threads_) {
-      const std::size_t count = std::min(threads_, stretches.size() - batch);
-      RunTasks(count, [&](std::size_t at) {
-        WriteListStretch(stretches[batch + at], verdicts_.data() + firstLine[batch + at],
-                         blockFormat_, rows[at]);
-      });
-      for (std::size_t at = 0; at < count; ++at) {
-        if (rows[at].written != 0) adGroups_[0].written = true;
-        AddBlockRows(rows[at]);
+  // one was written: the export's threads take the list's stretches one at a
+  // time, each into a slot of a ring, and this thread adds the slots to the
+  // output in list order as they are done, so that no thread walks every
+  // line and none waits for the slowest of a batch.
+  void WriteListInStretches() {
+    const std::size_t count = stretches_.size();
+    const std::size_t slots = std::max<std::size_t>(std::min(count, 2 * threads_), 1);
+    std::vector<BlockRows> rows(slots);
+    std::vector<std::size_t> done(slots, count);  // the stretch each slot holds, once written
+    std::size_t added = 0;                        // stretches in the output
+    bool stop = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    const auto stopAll = [&] {
+      {
+        const std::lock_guard lock(mutex);
+        stop = true;
       }
-    }
-    lineIndex_ = firstLine.back();
-  }
-
-  // Where each stretch's lines begin in the list's count, and after the last.
-  void CountLinesOf(const std::vector<std::string_view>& stretches,
-                    std::vector<std::size_t>& firstLine) const {
+      changed.notify_all();
+    };
     std::atomic<std::size_t> next{0};
-    RunTasks(threads_, [&](std::size_t) {
-      for (std::size_t at = next++; at < stretches.size(); at = next++) {
-        const std::string_view text = stretches[at];
-        firstLine[at + 1] = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
-                            (text.ends_with('\n') ? 0 : 1);
+    const auto write = [&] {
+      for (std::size_t at = next++; at < count; at = next++) {
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return stop || at < added + slots; });
+          if (stop) return;
+        }
+        const ListStretch& stretch = stretches_[at];
+        WriteListStretch(stretch.text, verdicts_.data() + stretch.firstLine, blockFormat_,
+                         rows[at % slots]);
+        {
+          const std::lock_guard lock(mutex);
+          done[at % slots] = at;
+        }
+        changed.notify_all();
       }
+    };
+    const auto add = [&] {
+      for (std::size_t at = 0; at < count; ++at) {
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return stop || done[at % slots] == at; });
+          if (stop) return;
+        }
+        BlockRows& slot = rows[at % slots];
+        if (slot.written != 0) adGroups_[0].written = true;
+        AddBlockRows(slot);
+        if (Stopped()) return;
+        {
+          const std::lock_guard lock(mutex);
+          added = at + 1;
+        }
+        changed.notify_all();
+      }
+    };
+    // The first task is this thread's; whichever ends, or throws, first
+    // lets the others go.
+    RunTasks(threads_ + 1, [&](std::size_t task) {
+      try {
+        task == 0 ? add() : write();
+      } catch (...) {
+        stopAll();
+        throw;
+      }
+      if (task == 0) stopAll();
     });
-    std::partial_sum(firstLine.begin(), firstLine.end(), firstLine.begin());
   }
 
-  void AddBlockRows(const BlockRows& rows) {
+  void AddBlockRows(BlockRows& rows) {
     if (Stopped()) return;
-    std::string_view out = rows.out;
     // A list line goes after a line end, unless it is the first.
-    if (options_.format == ExportFormat::KeywordList && result_.written == 0 && rows.written != 0) {
-      out.remove_prefix(options_.lineEnd.size());
+    const std::size_t skip =
+        options_.format == ExportFormat::KeywordList && result_.written == 0 && rows.written != 0
+            ? options_.lineEnd.size()
+            : 0;
+    if (sink_ != nullptr && rows.out.size() >= kChunk / 8) {
+      // A big block goes to the sink as it is, after what came before it.
+      rows.out.erase(0, skip);
+      Flush();
+      if (!sinkFailed_) {
+        fileBytesSent_ += rows.out.size();
+        if (!sink_->Write(rows.out)) sinkFailed_ = true;
+      }
+    } else {
+      out_.append(std::string_view(rows.out).substr(skip));
     }
-    out_.append(out);
     if (rejected_ != nullptr) rejected_->append(rows.rejected);
     result_.written += rows.written;
     for (std::size_t reason = 0; reason < kDropReasonCount; ++reason) {
@@ -863,6 +915,8 @@ class Exporter {
   std::size_t fileBytesSent_ = 0;  // of the current file, already in the sink
   std::string* rejected_;
   ExportResult& result_;
+  // The list cut in stretches, lines counted (line_verdicts.h).
+  const std::vector<ListStretch> stretches_;
   const std::size_t lines_;  // at most; one more where the list ends in a line end
   AdGroupPlan plan_;
   std::vector<LineVerdict> verdicts_;  // by line, when decided up front

@@ -20,37 +20,10 @@
 namespace tamberlo::platforms {
 namespace {
 
-// A part of the list that ends after a line end (the last part at the
-// list's end), and where its lines are in the list's count.
-struct LineRange {
-  std::string_view text;
-  std::size_t firstLine = 0;
-  std::size_t lines = 0;
-};
-
 std::size_t LinesIn(std::string_view text) {
   if (text.empty()) return 0;
   const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   return ends + (text.back() == '\n' ? 0 : 1);
-}
-
-std::vector<LineRange> SplitIntoRanges(std::string_view list, std::size_t count) {
-  std::vector<LineRange> ranges;
-  std::size_t begin = 0;
-  for (std::size_t part = 1; part <= count && begin < list.size(); ++part) {
-    std::size_t end = list.size();
-    if (part < count) {
-      const std::size_t newline = list.find('\n', std::max(begin, list.size() / count * part));
-      end = newline == std::string_view::npos ? list.size() : newline + 1;
-    }
-    ranges.push_back({list.substr(begin, end - begin)});
-    begin = end;
-  }
-  RunTasks(ranges.size(), [&](std::size_t at) { ranges[at].lines = LinesIn(ranges[at].text); });
-  for (std::size_t at = 1; at < ranges.size(); ++at) {
-    ranges[at].firstLine = ranges[at - 1].firstLine + ranges[at - 1].lines;
-  }
-  return ranges;
 }
 
 // A keyword to look for among the earlier ones: its hash's low half, its line
@@ -98,15 +71,31 @@ class VerdictFinder {
  public:
   VerdictFinder(std::string_view list, const VerdictRules& rules) : list_(list), rules_(rules) {}
 
-  std::vector<LineVerdict> Run() {
-    const std::vector<LineRange> ranges =
-        SplitIntoRanges(list_, std::max<std::size_t>(rules_.threads, 1));
-    const std::size_t lines = ranges.empty() ? 0 : ranges.back().firstLine + ranges.back().lines;
+  std::vector<LineVerdict> Run(const std::vector<ListStretch>& stretches) {
+    const std::size_t lines =
+        stretches.empty() ? 0 : stretches.back().firstLine + stretches.back().lines;
     verdicts_.assign(lines, kWritten);
     tableBits_ = TableBitsFor(lines);
-    candidates_.resize(ranges.size());
-    RunTasks(ranges.size(), [&](std::size_t at) { FirstPass(ranges[at], candidates_[at]); });
-    if (rules_.removeDuplicates) FindRepeats(ranges.size());
+    const std::size_t threads =
+        std::clamp<std::size_t>(rules_.threads, 1, std::max<std::size_t>(stretches.size(), 1));
+    candidates_.resize(threads);
+    std::atomic<std::size_t> next{0};
+    RunTasks(threads, [&](std::size_t thread) {
+      Candidates& candidates = candidates_[thread];
+      if (rules_.removeDuplicates) {
+        candidates.resize(std::size_t{1} << tableBits_);
+        const std::size_t expected = (lines / threads) >> tableBits_;
+        for (auto& table : candidates) table.reserve(expected + expected / 8 + 16);
+      }
+      std::optional<LineOrigins> origins;
+      if (rules_.removeDuplicates && rules_.adGroups != nullptr && rules_.origins != nullptr) {
+        origins = *rules_.origins;  // it remembers where it read last
+      }
+      for (std::size_t at = next++; at < stretches.size(); at = next++) {
+        FirstPass(stretches[at], candidates, origins ? &*origins : nullptr);
+      }
+    });
+    if (rules_.removeDuplicates) FindRepeats(threads);
     return std::move(verdicts_);
   }
 
@@ -146,25 +135,15 @@ class VerdictFinder {
   }
 
   // The checks, and every keyword that passes them sent to its table.
-  void FirstPass(const LineRange& range, Candidates& candidates) {
-    std::optional<LineOrigins> origins;
-    if (rules_.removeDuplicates && rules_.adGroups != nullptr && rules_.origins != nullptr) {
-      origins = *rules_.origins;  // it remembers where it read last
-    }
-    if (rules_.removeDuplicates) {
-      candidates.resize(std::size_t{1} << tableBits_);
-      const std::size_t expected = range.lines >> tableBits_;
-      for (auto& table : candidates) table.reserve(expected + expected / 8 + 16);
-    }
+  void FirstPass(const ListStretch& stretch, Candidates& candidates, const LineOrigins* origins) {
     std::string key;
-    std::size_t line = range.firstLine;
-    ForEachLine(range.text, [&](std::string_view text) {
+    std::size_t line = stretch.firstLine;
+    ForEachLine(stretch.text, [&](std::string_view text) {
       const ListLine parsed = Parsed(text);
       const LineVerdict verdict = VerdictBeforeDuplicates(parsed, rules_.check);
       verdicts_[line] = verdict;
       if (verdict == kWritten && rules_.removeDuplicates) {
-        const std::uint64_t hash =
-            HashOf(parsed, GroupOf(line, origins ? &*origins : nullptr), key);
+        const std::uint64_t hash = HashOf(parsed, GroupOf(line, origins), key);
         candidates[hash >> (64 - tableBits_)].push_back(
             {static_cast<std::uint32_t>(hash), static_cast<Index>(line),
              static_cast<Index>(text.data() - list_.data())});
@@ -193,7 +172,8 @@ class VerdictFinder {
     std::string otherKey{};
   };
 
-  // One table's keywords in list order: the first threads' lines come first.
+  // One table's keywords, in the threads' order: of two alike, the one on
+  // the later line is the repeat, whichever came first.
   void Search(std::size_t table, Searcher& searcher) {
     std::size_t count = 0;
     for (const Candidates& candidates : candidates_) {
@@ -213,7 +193,12 @@ class VerdictFinder {
             break;
           }
           if (slot->hash == candidate.hash && Same(*slot, candidate, searcher)) {
-            verdicts_[candidate.line] = kDuplicateVerdict;
+            if (candidate.line < slot->line) {
+              verdicts_[slot->line] = kDuplicateVerdict;
+              slot = &candidate;
+            } else {
+              verdicts_[candidate.line] = kDuplicateVerdict;
+            }
             break;
           }
         }
@@ -259,23 +244,38 @@ LineVerdict VerdictBeforeDuplicates(const ListLine& line, std::optional<Platform
   return static_cast<LineVerdict>(CheckKeyword(line.keyword.text, *check));
 }
 
-std::vector<LineVerdict> DecideLines(std::string_view list, const VerdictRules& rules) {
-  constexpr auto kNarrow = std::numeric_limits<std::uint32_t>::max();
-  if (list.size() < kNarrow) return VerdictFinder<std::uint32_t>(list, rules).Run();
-  return VerdictFinder<std::uint64_t>(list, rules).Run();
+std::vector<ListStretch> SplitIntoStretches(std::string_view list, std::size_t bytes,
+                                            std::size_t threads) {
+  std::vector<ListStretch> stretches;
+  const std::size_t step = std::max<std::size_t>(bytes, 1);
+  for (std::size_t begin = 0; begin < list.size();) {
+    std::size_t end = list.size();
+    if (list.size() - begin > step) {
+      const std::size_t newline = list.find('\n', begin + step - 1);
+      if (newline != std::string_view::npos) end = newline + 1;
+    }
+    stretches.push_back({.text = list.substr(begin, end - begin)});
+    begin = end;
+  }
+  std::atomic<std::size_t> next{0};
+  RunTasks(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(stretches.size(), 1)),
+           [&](std::size_t) {
+             for (std::size_t at = next++; at < stretches.size(); at = next++) {
+               stretches[at].lines = LinesIn(stretches[at].text);
+             }
+           });
+  for (std::size_t at = 1; at < stretches.size(); ++at) {
+    stretches[at].firstLine = stretches[at - 1].firstLine + stretches[at - 1].lines;
+  }
+  return stretches;
 }
 
-std::size_t CountLineEnds(std::string_view text, std::size_t threads) {
-  const std::size_t parts = std::max<std::size_t>(threads, 1);
-  std::vector<std::size_t> counts(parts);
-  RunTasks(parts, [&](std::size_t part) {
-    const std::size_t begin = text.size() / parts * part;
-    const std::size_t end = part + 1 == parts ? text.size() : text.size() / parts * (part + 1);
-    counts[part] =
-        static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(begin),
-                                            text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-  });
-  return std::accumulate(counts.begin(), counts.end(), std::size_t{0});
+std::vector<LineVerdict> DecideLines(std::string_view list,
+                                     const std::vector<ListStretch>& stretches,
+                                     const VerdictRules& rules) {
+  constexpr auto kNarrow = std::numeric_limits<std::uint32_t>::max();
+  if (list.size() < kNarrow) return VerdictFinder<std::uint32_t>(list, rules).Run(stretches);
+  return VerdictFinder<std::uint64_t>(list, rules).Run(stretches);
 }
 
 std::size_t ThreadsFor(std::size_t lines) {

@@ -42,6 +42,21 @@ struct VerdictRules {
 //   {"a(b", Broad}, GoogleAds check     ->  the "character not accepted" verdict
 LineVerdict VerdictBeforeDuplicates(const ListLine& line, std::optional<Platform> check);
 
+// A part of a list that ends after a line end (the last part at the list's
+// end), and where its lines begin in the list's count.
+struct ListStretch {
+  std::string_view text;
+  std::size_t firstLine = 0;
+  std::size_t lines = 0;
+};
+
+// The list cut after the first line end from every `bytes` on, each part's
+// lines counted on `threads`: the list's lines are counted once, and the
+// parts are what DecideLines and a writer on threads share out.
+//   "a\r\nb\nc", 2 bytes  ->  {"a\r\n", 0, 1}, {"b\n", 1, 1}, {"c", 2, 1}
+std::vector<ListStretch> SplitIntoStretches(std::string_view list, std::size_t bytes,
+                                            std::size_t threads);
+
 // Every line's verdict, in list order (lines as ForEachLine gives them). Two
 // keywords are the same when both are negatives or neither is, their match
 // types are equal and their texts have the same DuplicateKey; the first of
@@ -52,17 +67,18 @@ LineVerdict VerdictBeforeDuplicates(const ListLine& line, std::optional<Platform
 //   "-hotel\r\n-\"hotel\"", for Microsoft Advertising  ->  {kWritten, kDuplicateVerdict}
 //       (both are written as phrase negatives there)
 //
-// The work is split by line ranges over `threads`. Repeats are found by hash:
-// each keyword's hash sends it to one of many small tables, so that every
-// table stays in cache while it is searched in list order, instead of one
-// table far larger than any cache taking a trip to memory (and, with the
-// system's pages, to its page tables) for every line. It holds 12 bytes a
-// keyword (24 for a list of 4 GB or more) and one a line.
-std::vector<LineVerdict> DecideLines(std::string_view list, const VerdictRules& rules);
-
-// How many LF `text` holds, counted on `threads`.
-//   "a\r\nb\n"  ->  2
-std::size_t CountLineEnds(std::string_view text, std::size_t threads);
+// The threads take the list's `stretches` (SplitIntoStretches) one at a
+// time as each finishes the last, so that a thread the system runs less
+// holds up none of the others. Repeats are found by hash: each keyword's
+// hash sends it to one of many small tables, so that every table stays in
+// cache while it is searched, instead of one table far larger than any
+// cache taking a trip to memory (and, with the system's pages, to its page
+// tables) for every line; of the keywords alike in a table the one on the
+// first line is kept, in whatever order the threads filled it. It holds 12
+// bytes a keyword (24 for a list of 4 GB or more) and one a line.
+std::vector<LineVerdict> DecideLines(std::string_view list,
+                                     const std::vector<ListStretch>& stretches,
+                                     const VerdictRules& rules);
 
 // The threads worth using for `lines` lines on this machine: the processors
 // this process may run on, at most 8, and one for a short list.

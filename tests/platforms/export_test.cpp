@@ -779,14 +779,21 @@ TEST(ExportSinkTest, SameBytesInChunksAndFiles) {
 
 TEST(ExportSinkTest, AFailedWriteStopsTheExport) {
   std::string list;
-  for (int i = 0; i < 400'000; ++i)
+  for (int i = 0; i < 1'000'000; ++i)
     list.append("keyword ").append(std::to_string(i)).append("\r\n");
-  RecordingSink sink;
-  sink.failAfter = 0;
-  const ExportResult result = ExportList(list, Named(ExportFormat::GoogleAdsEditor), sink);
-  EXPECT_TRUE(result.sinkFailed);
-  EXPECT_EQ(sink.writes, 1u);
-  EXPECT_LT(result.written, 400'000u);
+  // The editor file's rows in blocks, the text's lines by stretches, each on
+  // the machine's threads; the failure is known a write later.
+  const ExportOptions formats[] = {Named(ExportFormat::GoogleAdsEditor),
+                                   {.removeDuplicates = true}};
+  for (const ExportOptions& options : formats) {
+    SCOPED_TRACE(FormatEntry(options.format).name);
+    RecordingSink sink;
+    sink.failAfter = 0;
+    const ExportResult result = ExportList(list, options, sink);
+    EXPECT_TRUE(result.sinkFailed);
+    EXPECT_EQ(sink.writes, 1u);
+    EXPECT_LT(result.written, 1'000'000u);
+  }
 }
 
 TEST(NumberedFileNameTest, NumberGoesBeforeTheExtension) {
