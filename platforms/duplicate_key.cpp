@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -324,6 +325,90 @@ bool WritePlainKey(std::string_view text, char* out) {
   return plain == text.size() && doubledSpace == 0 && before != ' ';
 }
 
+// A quick hash of a key, eight bytes at a time. Keys are short, and
+// std::hash's byte loop took a tenth of an export.
+constexpr std::uint64_t kHashStart = 0x9E3779B97F4A7C15u;
+std::uint64_t HashWord(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
+  return hash ^ (hash >> 31);
+}
+std::uint64_t HashLastWord(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * 0x94D049BB133111EBu;
+  return hash ^ (hash >> 29);
+}
+
+std::uint64_t HashOfBytes(std::string_view bytes) {
+  std::uint64_t hash = bytes.size() * kHashStart;
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    hash = HashWord(hash, word);
+  }
+  if (left != 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    hash = HashLastWord(hash, word);
+  }
+  return hash;
+}
+
+// Eight bytes at once, each below 0x80: bit 7 of a byte marks it.
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t EveryByte(unsigned char byte) { return 0x0101010101010101u * byte; }
+// Where a byte is `low` or more: no byte carries into the next.
+constexpr std::uint64_t AtLeast(std::uint64_t word, unsigned char low) {
+  return (word + EveryByte(static_cast<unsigned char>(0x80 - low))) & kHighBits;
+}
+constexpr std::uint64_t Within(std::uint64_t word, unsigned char low, unsigned char high) {
+  return AtLeast(word, low) & ~AtLeast(word, static_cast<unsigned char>(high + 1));
+}
+
+// Lower-cases the letters of `word` where each of its bytes marked in
+// `used` is an ASCII letter, digit or space and no space follows a space;
+// false otherwise. `spaceBefore` marks byte 0 where the byte before the word
+// was a space, and gets the same for the next word.
+bool LowerPlainWord(std::uint64_t& word, std::uint64_t used, std::uint64_t& spaceBefore) {
+  if ((word & kHighBits) != 0) return false;
+  const std::uint64_t letters = Within(word | EveryByte(0x20), 'a', 'z');
+  const std::uint64_t digits = Within(word, '0', '9');
+  const std::uint64_t spaces = Within(word, ' ', ' ');
+  const std::uint64_t afterSpace = (spaces << 8) | spaceBefore;
+  if (((letters | digits | spaces) & used) != used || (spaces & afterSpace & used) != 0) {
+    return false;
+  }
+  spaceBefore = (spaces >> 56) & 0x80;
+  word |= letters >> 2;
+  return true;
+}
+
+// The hash of a plain text's key (WritePlainKey), as HashOfBytes hashes the
+// key; false for a text that is not plain.
+bool HashPlainKey(std::string_view text, std::uint64_t& hash) {
+  if (text.empty() || text.back() == ' ') return false;
+  std::uint64_t state = text.size() * kHashStart;
+  std::uint64_t spaceBefore = 0x80;  // a leading space counts as doubled
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    if (!LowerPlainWord(word, kHighBits, spaceBefore)) return false;
+    state = HashWord(state, word);
+  }
+  if (left != 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, left);
+    if (!LowerPlainWord(word, kHighBits & ((std::uint64_t{1} << (8 * left)) - 1), spaceBefore)) {
+      return false;
+    }
+    state = HashLastWord(state, word);
+  }
+  hash = state;
+  return true;
+}
+
 }  // namespace
 
 void DuplicateKey(std::string_view text, std::optional<Platform> platform, std::string& out) {
@@ -347,6 +432,19 @@ void DuplicateKey(std::string_view text, std::optional<Platform> platform, std::
   }
   out.clear();
   AppendKey(text, *platform, out);
+}
+
+std::uint64_t DuplicateKeyHash(std::string_view text, std::optional<Platform> platform,
+                               std::string& scratch) {
+  std::uint64_t hash = 0;
+  if (HashPlainKey(text, hash)) return hash;
+  DuplicateKey(text, platform, scratch);
+  if (platform) return HashOfBytes(scratch);
+  // Both platforms' key starts with its mark, hashed apart from the rest, so
+  // that a plain text's key needs no mark to be hashed.
+  constexpr std::uint64_t kTwoKeysHash = 0xD6E8FEB86659FD93u;
+  return HashOfBytes(std::string_view(scratch).substr(1)) ^
+         (scratch.front() == kOneKey ? 0 : kTwoKeysHash);
 }
 
 }  // namespace tamberlo::platforms

@@ -2,6 +2,7 @@
 
 // The form in which an ad platform compares keyword texts.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,14 @@ namespace tamberlo::platforms {
 //   "bed & breakfast", MicrosoftAdvertising ->  "bed breakfast"
 //   "men's", MicrosoftAdvertising        ->  "men's"
 void DuplicateKey(std::string_view text, std::optional<Platform> platform, std::string& out);
+
+// A hash of DuplicateKey(text, platform): texts with the same key have the
+// same hash. Nearly every keyword is ASCII letters and digits between single
+// spaces, whose key is the text lower-cased: such a text is hashed as it is
+// read, eight bytes at a time, and no key is written. `scratch` holds any
+// other text's key.
+//   DuplicateKeyHash("Fifth Ave", GoogleAds, s) == DuplicateKeyHash("fifth  ave.", GoogleAds, s)
+std::uint64_t DuplicateKeyHash(std::string_view text, std::optional<Platform> platform,
+                               std::string& scratch);
 
 }  // namespace tamberlo::platforms

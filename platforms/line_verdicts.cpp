@@ -45,27 +45,6 @@ std::uint64_t Mixed(std::uint64_t hash) {
   return hash ^ (hash >> 33);
 }
 
-// A quick hash of a key, eight bytes at a time; Mixed finishes it. Keys
-// are short, and std::hash's byte loop took a tenth of an export.
-std::uint64_t HashOfBytes(std::string_view bytes) {
-  std::uint64_t hash = bytes.size() * 0x9E3779B97F4A7C15u;
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
-  for (; left >= 8; at += 8, left -= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9u;
-    hash ^= hash >> 31;
-  }
-  if (left != 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, left);
-    hash = (hash ^ word) * 0x94D049BB133111EBu;
-    hash ^= hash >> 29;
-  }
-  return hash;
-}
-
 template <typename Index>
 class VerdictFinder {
  public:
@@ -127,11 +106,10 @@ class VerdictFinder {
   }
 
   std::uint64_t HashOf(const ListLine& line, std::size_t group, std::string& key) const {
-    DuplicateKey(line.keyword.text, rules_.keyPlatform, key);
+    const std::uint64_t keyHash = DuplicateKeyHash(line.keyword.text, rules_.keyPlatform, key);
     const std::uint64_t kind =
         static_cast<std::uint64_t>(line.keyword.matchType) * 2 + (line.negative ? 1 : 0);
-    return Mixed(HashOfBytes(key) ^ ((kind + 1) * 0x9E3779B97F4A7C15u) ^
-                 (group * 0xC2B2AE3D27D4EB4Fu));
+    return Mixed(keyHash ^ ((kind + 1) * 0x9E3779B97F4A7C15u) ^ (group * 0xC2B2AE3D27D4EB4Fu));
   }
 
   // The checks, and every keyword that passes them sent to its table.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +80,21 @@ constexpr PairCase kPairs[] = {
     {"don't", "dont", false, false, "Microsoft keeps the apostrophe of 't"},
     {"rock'n roll", "rock n roll", false, true, "Microsoft ignores other apostrophes"},
     {"o'sullivan", "o sullivan", false, true, "'s inside a word is no 's"},
+    // Letters, digits and single spaces are hashed eight bytes at a time,
+    // without a key: the same hash as the key of a text that needs one.
+    {"ABCDEFG", "abcdefg.", true, true, "seven letters"},
+    {"Abcdefgh", "abcdefgh.", true, true, "eight letters"},
+    {"Abcdefgh 1", "abcdefgh  1", true, true, "nine bytes"},
+    {"Hotels Boston 24 7", "hotels boston 24  7", true, true, "past sixteen bytes"},
+    {"Hotels Boston 24 7", "hotels boston 24 8", false, false, "one byte apart"},
+    {"abcdefgh", "abcdefg h", false, false, "a space parts words at the eighth byte"},
+    {"abcdefg h", "abcdefg  h", true, true, "a doubled space across the eighth byte"},
 };
+
+std::uint64_t HashOf(std::string_view text, std::optional<Platform> platform) {
+  std::string scratch;
+  return DuplicateKeyHash(text, platform, scratch);
+}
 
 TEST(DuplicateKeyTest, PairsByPlatform) {
   for (const PairCase& c : kPairs) {
@@ -89,6 +104,12 @@ TEST(DuplicateKeyTest, PairsByPlatform) {
         KeyOf(c.a, Platform::MicrosoftAdvertising) == KeyOf(c.b, Platform::MicrosoftAdvertising),
         c.microsoft);
     EXPECT_EQ(KeyOf(c.a, std::nullopt) == KeyOf(c.b, std::nullopt), c.google && c.microsoft);
+    // The same key has the same hash, and these keys apart have hashes apart.
+    EXPECT_EQ(HashOf(c.a, Platform::GoogleAds) == HashOf(c.b, Platform::GoogleAds), c.google);
+    EXPECT_EQ(
+        HashOf(c.a, Platform::MicrosoftAdvertising) == HashOf(c.b, Platform::MicrosoftAdvertising),
+        c.microsoft);
+    EXPECT_EQ(HashOf(c.a, std::nullopt) == HashOf(c.b, std::nullopt), c.google && c.microsoft);
   }
 }
 
