@@ -68,6 +68,8 @@ helper_pids() {
   return 0
 }
 no_helper() { [ -z "$(helper_pids)" ]; }
+# Tamberlo holds the pages of a list it is making (its memfd).
+building() { ls -l "/proc/$TAMBERLO_PID/fd" 2>/dev/null | grep -qF "memfd:tamberlo-list"; }
 # A helper started before Tamberlo was killed goes on to take the clipboard,
 # or ends: until then the clipboard may still change under a reader.
 helper_settled() {
@@ -175,13 +177,16 @@ done
 echo "another program's copy during the build stays"
 start_with_long_keywords "$E2E_TMP/keywords.txt"
 key space
-sleep 0.2
+# The copy must come after Create List took its moment, which a loaded
+# dialog reaches late: the pages of the list under way show it has.
+wait_until 60 building || fail "Create List did not start a list"
 clipboard_set "NEW TEXT"
 wait_box "a box after Create List" 120
 box_text=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
 answer Return
 [ "$(clipboard_text)" = "NEW TEXT" ] || fail "the clipboard holds '$(clipboard_text | head -c 40)' ($box_text)"
-no_helper || fail "a helper serves although another program had copied"
+# A helper that took the clipboard before the copy loses it and ends.
+wait_until 10 no_helper || fail "a helper serves although another program had copied"
 end_tamberlo
 note "ok"
 
