@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
@@ -256,13 +257,27 @@ void OutputFile::StartReplacing(const struct stat* old) {
 bool OutputFile::Write(std::string_view bytes) {
   if (!ok()) return false;
   const int error = WriteAll(descriptor_, bytes);
-  return error == 0 || Fail(error);
+  if (error != 0) return Fail(error);
+  written_ += bytes.size();
+  return true;
+}
+
+void OutputFile::Reserve(std::size_t bytes) {
+  if (!ok() || kind_ != Kind::kReplace || bytes == 0) return;
+  // fallocate, not posix_fallocate: where the file system has no such call
+  // the latter writes zeros over the room, which would cost what it saves.
+  if (::fallocate(descriptor_, 0, static_cast<off_t>(written_), static_cast<off_t>(bytes)) == 0) {
+    reserved_ = std::max(reserved_, written_ + bytes);
+  }
 }
 
 bool OutputFile::Finish() {
   if (!ok()) return false;
   switch (kind_) {
     case Kind::kReplace:
+      if (reserved_ > written_ && ::ftruncate(descriptor_, static_cast<off_t>(written_)) != 0) {
+        return Fail(errno);
+      }
       // A file system that cannot sync says EINVAL; that is no failure of ours.
       if (::fsync(descriptor_) != 0 && errno != EINVAL) return Fail(errno);
       if (const int error = temporary_->Close(); error != 0) return Fail(error);

@@ -46,6 +46,11 @@ class OutputFile {
 
   // Appends `bytes` to what is written.
   bool Write(std::string_view bytes);
+  // Sets room for about `bytes` more aside in a new file of our own (the
+  // temporary file), so that the writes into it then only copy: on tmpfs
+  // that halves them. Finish gives back what was not written. Where the file
+  // system cannot, nothing is set aside; nothing fails here.
+  void Reserve(std::size_t bytes);
   // Everything written is on disk and the file closed; nothing replaced yet.
   bool Finish();
   // The finished file takes the name (a file written in place has it already).
@@ -66,6 +71,8 @@ class OutputFile {
   std::unique_ptr<TemporaryFile> temporary_;
   FileDescriptor inPlace_;
   int descriptor_ = -1;
+  std::size_t written_ = 0;
+  std::size_t reserved_ = 0;  // the file's length once room was set aside
   std::string failure_;
 };
 

@@ -26,6 +26,10 @@ BackgroundSink::~BackgroundSink() {
 
 bool BackgroundSink::Do(Job job) {
   try {
+    if (job == Job::Reserve) {
+      sink_.Reserve(reserving_);
+      return true;
+    }
     return job == Job::Write ? sink_.Write(writing_) : sink_.NextFile();
   } catch (...) {
     thrown_ = std::current_exception();
@@ -76,6 +80,16 @@ bool BackgroundSink::Hand(Job job, std::string* chunk) {
 bool BackgroundSink::Write(std::string& chunk) { return Hand(Job::Write, &chunk); }
 
 bool BackgroundSink::NextFile() { return Hand(Job::NextFile, nullptr); }
+
+void BackgroundSink::Reserve(std::size_t bytes) {
+  if (!thread_.joinable()) return;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return job_ == Job::None; });
+    reserving_ = bytes;
+  }
+  Hand(Job::Reserve, nullptr);
+}
 
 bool BackgroundSink::Finish() {
   std::unique_lock lock(mutex_);

@@ -29,12 +29,15 @@ class BackgroundSink {
   bool Write(std::string& chunk);
   // The sink's NextFile, in turn after the chunks before it.
   bool NextFile();
+  // The sink's Reserve, on the thread, while the caller goes on; nothing
+  // where there is no thread (setting room aside would only cost).
+  void Reserve(std::size_t bytes);
   // Waits until everything is written: whether all of it was. An exception
   // the sink threw is thrown here, or by the next Write or NextFile.
   bool Finish();
 
  private:
-  enum class Job { None, Write, NextFile, Stop };
+  enum class Job { None, Write, NextFile, Reserve, Stop };
   void Run();
   bool Hand(Job job, std::string* chunk);
   bool Do(Job job);
@@ -42,8 +45,9 @@ class BackgroundSink {
   ExportSink& sink_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  Job job_ = Job::None;  // handed over and not yet done
-  std::string writing_;  // the chunk of a Job::Write, the thread's while it writes
+  Job job_ = Job::None;        // handed over and not yet done
+  std::string writing_;        // the chunk of a Job::Write, the thread's while it writes
+  std::size_t reserving_ = 0;  // the bytes of a Job::Reserve
   bool failed_ = false;
   std::exception_ptr thrown_;
   std::thread thread_;

@@ -998,6 +998,9 @@ ExportResult ExportList(std::string_view list, const ExportOptions& options, Exp
   ExportResult result;
   std::string chunk;
   BackgroundSink background(sink);
+  // The list's own lines come to about the list's size: the sink sets the
+  // room aside while the lines are decided.
+  if (options.format == ExportFormat::KeywordList) background.Reserve(list.size());
   Exporter exporter(list, options, chunk, &background, rejected, result);
   if (exporter.Refused()) return result;
   exporter.Begin();

@@ -152,6 +152,9 @@ class ExportSink {
   // The current file is complete (a bulk file over the platform's limits);
   // what follows is the next file's. False stops the export.
   virtual bool NextFile() = 0;
+  // About `bytes` of the current file are on their way: a sink may set
+  // room aside for them ahead of the writes. A hint; nothing fails here.
+  virtual void Reserve(std::size_t bytes) { static_cast<void>(bytes); }
 };
 
 // ExportList into `sink` instead of a string: the same bytes, in chunks, each

@@ -31,6 +31,7 @@ class NumberedFilesSink final : public ExportSink {
     Open();
     return files_.back()->ok();
   }
+  void Reserve(std::size_t bytes) override { files_.back()->Reserve(bytes); }
 
   // The last byte written, '\0' before any.
   char last() const { return last_; }

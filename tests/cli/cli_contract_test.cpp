@@ -390,6 +390,22 @@ TEST_F(CliOutputFile, NewFileGetsTheListAndUmaskPermissions) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"k.txt", "list.txt"}));
 }
 
+// An export's file has room set aside for about the list's size before it
+// is written: it ends where its bytes end, shorter or longer than that.
+TEST_F(CliOutputFile, AnExportsFileHoldsJustItsBytes) {
+  dir_.Write("k.txt", "hotel\nHotel\nmotel");
+  const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+      {{"--dedupe"}, "hotel\r\nmotel"},
+      {{"--dedupe", "--lf"}, "hotel\nmotel\n"},
+      {{"--negative"}, "-hotel\r\n-Hotel\r\n-motel"},
+  };
+  for (const auto& [extra, list] : cases) {
+    SCOPED_TRACE(extra.back());
+    EXPECT_EQ(Run(extra).exitCode, 0);
+    EXPECT_EQ(ReadBytes(List()), list);
+  }
+}
+
 TEST_F(CliOutputFile, ExistingFileIsReplacedAndKeepsItsMode) {
   dir_.Write("list.txt", "an older and longer list");
   ASSERT_EQ(::chmod(List().c_str(), 0604), 0);
