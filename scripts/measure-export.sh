@@ -5,23 +5,27 @@
 # size, and a user's alternatives for --dedupe on the same list (sort -u,
 # awk). Prints figures; nothing passes or fails.
 #
-#   scripts/measure-export.sh [--runs N] [--cli PATH] [--dir DIR]
+#   scripts/measure-export.sh [--runs N] [--rounds R] [--cli PATH] [--dir DIR]
 #
 # Each figure is the shortest of N runs (3). The files go into DIR (a new
 # folder under ${TMPDIR:-/tmp}); on tmpfs (--dir /dev/shm/x) the disk's
-# writeback stays out of the figures.
+# writeback stays out of the figures. Last, text --dedupe and LC_ALL=C
+# sort -u take turns for R rounds (5), back to back, so that both meet the
+# same load: each round, and the median and range of each and of the ratio.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
+rounds=5
 cli="$here/build/release/cli/tamberlo-cli"
 dir=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --cli) cli=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
-    *) echo "usage: $0 [--runs N] [--cli PATH] [--dir DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--rounds R] [--cli PATH] [--dir DIR]" >&2; exit 2 ;;
   esac
 done
 [ -x "$cli" ] || { echo "$0: no $cli (cmake --build --preset release)" >&2; exit 1; }
@@ -111,3 +115,32 @@ alternative() {
 }
 alternative "LC_ALL=C sort -u" env LC_ALL=C sort -u "$dir/list.txt" -o "$dir/out/alt.txt"
 alternative "awk '!seen[\$0]++'" sh -c "awk '!seen[\$0]++' '$dir/list.txt' > '$dir/out/alt.txt'"
+
+# text --dedupe and sort -u in turns: the wall time of one run of "$@".
+wall_of() {
+  rm -rf "$dir/out" && mkdir -p "$dir/out"
+  /usr/bin/time -f "%e" "$@" 2>&1 >/dev/null | tail -1
+}
+echo
+echo "text --dedupe against LC_ALL=C sort -u, $rounds rounds in turns (seconds):"
+ours=() theirs=()
+for round in $(seq "$rounds"); do
+  ours+=("$(wall_of "$cli" "${list_args[@]}" --output "$dir/out/out.txt" --dedupe)")
+  theirs+=("$(wall_of env LC_ALL=C sort -u "$dir/list.txt" -o "$dir/out/alt.txt")")
+  awk -v r="$round" -v a="${ours[-1]}" -v b="${theirs[-1]}" \
+    'BEGIN { printf "  round %d: text --dedupe %.2f, sort -u %.2f, %.1fx\n", r, a, b, b / a }'
+done
+printf '%s\n' "${ours[@]}" | paste -d' ' - <(printf '%s\n' "${theirs[@]}") | awk '
+  { a[NR] = $1; b[NR] = $2; x[NR] = $2 / $1 }
+  function median(v, n,   i, j, t, s) {
+    for (i = 1; i <= n; i++) s[i] = v[i]
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (s[j] < s[i]) { t = s[i]; s[i] = s[j]; s[j] = t }
+    return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+  }
+  function low(v, n,   i, m) { m = v[1]; for (i = 2; i <= n; i++) if (v[i] < m) m = v[i]; return m }
+  function high(v, n,   i, m) { m = v[1]; for (i = 2; i <= n; i++) if (v[i] > m) m = v[i]; return m }
+  END {
+    printf "  median: text --dedupe %.2f (%.2f-%.2f), sort -u %.2f (%.2f-%.2f), ratio %.1fx (%.1f-%.1fx)\n",
+      median(a, NR), low(a, NR), high(a, NR), median(b, NR), low(b, NR), high(b, NR),
+      median(x, NR), low(x, NR), high(x, NR)
+  }'
