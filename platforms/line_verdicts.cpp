@@ -82,21 +82,31 @@ class VerdictFinder {
     tableBits_ = TableBitsFor(lines);
     const std::size_t threads =
         std::clamp<std::size_t>(rules_.threads, 1, std::max<std::size_t>(stretches.size(), 1));
-    candidates_.resize(threads);
+    // A few runs of stretches for each thread, each with tables of its own
+    // sized for its lines, taken one at a time: a thread the system runs
+    // less takes fewer, and no table grows far past its room.
+    const std::size_t runs = std::min(stretches.size(), threads * kRunsPerThread);
+    candidates_.resize(runs);
     std::atomic<std::size_t> next{0};
-    RunTasks(threads, [&](std::size_t thread) {
-      Candidates& candidates = candidates_[thread];
-      if (rules_.removeDuplicates) {
-        candidates.resize(std::size_t{1} << tableBits_);
-        const std::size_t expected = (lines / threads) >> tableBits_;
-        for (auto& table : candidates) table.reserve(expected + expected / 8 + 16);
-      }
+    RunTasks(threads, [&](std::size_t) {
       std::optional<LineOrigins> origins;
       if (rules_.removeDuplicates && rules_.adGroups != nullptr && rules_.origins != nullptr) {
         origins = *rules_.origins;  // it remembers where it read last
       }
-      for (std::size_t at = next++; at < stretches.size(); at = next++) {
-        FirstPass(stretches[at], candidates, origins ? &*origins : nullptr);
+      for (std::size_t run = next++; run < runs; run = next++) {
+        const std::size_t first = stretches.size() * run / runs;
+        const std::size_t end = stretches.size() * (run + 1) / runs;
+        Candidates& candidates = candidates_[run];
+        if (rules_.removeDuplicates) {
+          const std::size_t runLines =
+              stretches[end - 1].firstLine + stretches[end - 1].lines - stretches[first].firstLine;
+          const std::size_t expected = runLines >> tableBits_;
+          candidates.resize(std::size_t{1} << tableBits_);
+          for (auto& table : candidates) table.reserve(expected + expected / 8 + 8);
+        }
+        for (std::size_t at = first; at < end; ++at) {
+          FirstPass(stretches[at], candidates, origins ? &*origins : nullptr);
+        }
       }
     });
     if (rules_.removeDuplicates) FindRepeats(threads);
@@ -105,6 +115,7 @@ class VerdictFinder {
 
  private:
   using Candidates = std::vector<std::vector<Candidate<Index>>>;  // by table
+  static constexpr std::size_t kRunsPerThread = 4;
 
   // Enough tables that each stays a few hundred kilobytes.
   static int TableBitsFor(std::size_t lines) {
