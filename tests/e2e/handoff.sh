@@ -49,15 +49,28 @@ sanitizer_reports() {
   return 0
 }
 
-# kb PID FIELD: a memory figure of a process that must still be running.
+# kb NAME PID FIELD: sets NAME to a memory figure of a process that must
+# still be running. In this shell, not a subshell, so that Tamberlo's exit
+# status can be had when it has ended.
 kb() {
   local status
-  status=$(cat "/proc/$1/status" 2>/dev/null) || {
-    local who="the helper"
-    [ "$1" = "$TAMBERLO_PID" ] && who="Tamberlo"
-    fail "$who (pid $1) ended unasked: $(cat "$E2E_TMP/tamberlo.log")"
-  }
-  awk -v key="$2:" '$1 == key { print $2 }' <<<"$status"
+  status=$(cat "/proc/$2/status" 2>/dev/null) || ended_unasked "$2"
+  printf -v "$1" '%s' "$(awk -v key="$3:" '$1 == key { print $2 }' <<<"$status")"
+}
+# ended_unasked PID: fails with what tells the ways a process can end here
+# apart: Tamberlo's exit status (128 + a signal's number when killed), the
+# X server gone, the clipboard taken by another window, Tamberlo's log.
+ended_unasked() {
+  local who="the helper" how="" code=0 owner
+  if [ "$1" = "$TAMBERLO_PID" ]; then
+    who="Tamberlo"
+    wait "$1" 2>/dev/null || code=$?
+    how=" with status $code"
+  fi
+  owner=$(clipboard_owner 2>/dev/null) || owner="none known"
+  fail "$who (pid $1) ended unasked$how; Xvfb $(process_gone "$E2E_XVFB_PID" && echo gone || echo running);" \
+    "clipboard owner $owner '$(xdotool getwindowname "$owner" 2>/dev/null || true)';" \
+    "helpers now: $(helper_pids | tr '\n' ' '); Tamberlo's log: $(cat "$E2E_TMP/tamberlo.log")"
 }
 # Helpers serving our display (they run in a session of their own).
 helper_pids() {
@@ -108,7 +121,7 @@ multiple_request=${TAMBERLO_MULTIPLE_REQUEST:-$(dirname "$TAMBERLO_BIN")/../test
 
 echo "Create List twice and a STRING paste: about one list of $((size / 1000000)) MB in all"
 start_with_long_keywords "$E2E_TMP/keywords.txt"
-base_kb=$(kb "$TAMBERLO_PID" VmRSS)
+kb base_kb "$TAMBERLO_PID" VmRSS
 t0=$(date +%s%N)
 key space
 create_list
@@ -132,7 +145,7 @@ if [ -x "$multiple_request" ]; then
 fi
 helper=$(helper_pids)
 [ "$(wc -w <<<"$helper")" = 1 ] || fail "helpers after the second Create List: $helper"
-second_kb=$(kb "$TAMBERLO_PID" VmHWM)
+kb second_kb "$TAMBERLO_PID" VmHWM
 xclip -selection clipboard -o -t STRING >"$E2E_TMP/string.out"
 cmp -s "$expected" "$E2E_TMP/string.out" || fail "STRING of the ASCII list is not the list"
 if [ -x "$multiple_request" ]; then
@@ -140,9 +153,9 @@ if [ -x "$multiple_request" ]; then
   note "$answer"
 fi
 list_kb=$((size / 1024))
-dialog_kb=$(kb "$TAMBERLO_PID" VmRSS)
-helper_private_kb=$(kb "$helper" RssAnon)
-helper_peak_kb=$(kb "$helper" VmHWM)
+kb dialog_kb "$TAMBERLO_PID" VmRSS
+kb helper_private_kb "$helper" RssAnon
+kb helper_peak_kb "$helper" VmHWM
 note "dialog: at start $base_kb kB, peak after two Create Lists $second_kb kB, now $dialog_kb kB;" \
   "helper: peak $helper_peak_kb kB (the list's pages), private $helper_private_kb kB; the list is $list_kb kB;" \
   "Create List took $create_ms ms"
@@ -236,7 +249,7 @@ if [ -n "${TAMBERLO_SANITIZED:-}" ]; then
   exit 0
 fi
 start_tamberlo
-idle_kb=$(kb "$TAMBERLO_PID" VmSize)
+kb idle_kb "$TAMBERLO_PID" VmSize
 end_tamberlo
 # Room for the list once and a half, not twice.
 limit_kb=$((idle_kb + list_kb * 3 / 2))
