@@ -181,7 +181,13 @@ class VerdictFinder {
 
   struct Searcher {
     const LineOrigins* origins = nullptr;
-    std::vector<const Candidate<Index>*> slots{};
+    // A keyword in the table, and its hash beside it, so that a probe that
+    // meets another keyword need not look it up.
+    struct Slot {
+      const Candidate<Index>* candidate = nullptr;
+      std::uint32_t hash = 0;
+    };
+    std::vector<Slot> slots{};
     std::string key{};
     std::string otherKey{};
   };
@@ -195,21 +201,21 @@ class VerdictFinder {
     }
     if (count == 0) return;
     // At most two thirds full, so probe runs stay short.
-    searcher.slots.assign(std::bit_ceil(count + count / 2 + 1), nullptr);
+    searcher.slots.assign(std::bit_ceil(count + count / 2 + 1), {});
     const std::size_t mask = searcher.slots.size() - 1;
     for (const Candidates& candidates : candidates_) {
       if (candidates.empty()) continue;
       for (const Candidate<Index>& candidate : candidates[table]) {
         for (std::size_t at = candidate.hash & mask;; at = (at + 1) & mask) {
-          const Candidate<Index>*& slot = searcher.slots[at];
-          if (slot == nullptr) {
-            slot = &candidate;
+          typename Searcher::Slot& slot = searcher.slots[at];
+          if (slot.candidate == nullptr) {
+            slot = {&candidate, candidate.hash};
             break;
           }
-          if (slot->hash == candidate.hash && Same(*slot, candidate, searcher)) {
-            if (candidate.line < slot->line) {
-              verdicts_[slot->line] = kDuplicateVerdict;
-              slot = &candidate;
+          if (slot.hash == candidate.hash && Same(*slot.candidate, candidate, searcher)) {
+            if (candidate.line < slot.candidate->line) {
+              verdicts_[slot.candidate->line] = kDuplicateVerdict;
+              slot.candidate = &candidate;
             } else {
               verdicts_[candidate.line] = kDuplicateVerdict;
             }
