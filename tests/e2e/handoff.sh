@@ -82,7 +82,13 @@ helper_pids() {
 }
 no_helper() { [ -z "$(helper_pids)" ]; }
 # Tamberlo holds the pages of a list it is making (its memfd).
-building() { ls -l "/proc/$TAMBERLO_PID/fd" 2>/dev/null | grep -qF "memfd:tamberlo-list"; }
+building() {
+  local fd
+  for fd in "/proc/$TAMBERLO_PID/fd/"*; do
+    [[ $(readlink "$fd" 2>/dev/null) == /memfd:tamberlo-list* ]] && return 0
+  done
+  return 1
+}
 # A helper started before Tamberlo was killed goes on to take the clipboard,
 # or ends: until then the clipboard may still change under a reader.
 helper_settled() {
@@ -156,6 +162,7 @@ list_kb=$((size / 1024))
 kb dialog_kb "$TAMBERLO_PID" VmRSS
 kb helper_private_kb "$helper" RssAnon
 kb helper_peak_kb "$helper" VmHWM
+# shellcheck disable=SC2154 # kb sets the figures
 note "dialog: at start $base_kb kB, peak after two Create Lists $second_kb kB, now $dialog_kb kB;" \
   "helper: peak $helper_peak_kb kB (the list's pages), private $helper_private_kb kB; the list is $list_kb kB;" \
   "Create List took $create_ms ms"
@@ -252,6 +259,7 @@ start_tamberlo
 kb idle_kb "$TAMBERLO_PID" VmSize
 end_tamberlo
 # Room for the list once and a half, not twice.
+# shellcheck disable=SC2154 # kb sets idle_kb
 limit_kb=$((idle_kb + list_kb * 3 / 2))
 TAMBERLO_REAL_BIN=$TAMBERLO_BIN
 TAMBERLO_BIN="$E2E_TMP/limited-tamberlo"
