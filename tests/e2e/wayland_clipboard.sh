@@ -44,6 +44,7 @@ serve() {
   local byte=""
   read -r -t 20 -n 1 byte <"$E2E_TMP/ready" || true
   [ "$byte" = 1 ] || fail "the helper did not report ready: $(cat "$E2E_TMP/helper.log")"
+  pipes_at_ready=$(helper_pipes)
 }
 
 # check_paste FILE WHAT [TYPE]: wl-paste gives exactly the bytes of FILE.
@@ -59,12 +60,23 @@ check_paste() {
 # descriptors from 3 on hold no other pipe (the ready one is a named FIFO),
 # while its standard streams may be pipes. (A count of its descriptors taken
 # at the ready report could count the ready one, closed just after.)
-transfer_started() {
-  local fd
+# The helper's pipes past the standard three, one "fd:pipe:[inode]" a line.
+helper_pipes() {
+  local fd link
   for fd in "/proc/$helper_pid/fd/"*; do
     ((${fd##*/} >= 3)) || continue
-    [[ "$(readlink "$fd" 2>/dev/null)" == pipe:* ]] && return 0
+    link=$(readlink "$fd" 2>/dev/null) || continue
+    [[ $link == pipe:* ]] && echo "${fd##*/}:$link"
   done
+  return 0
+}
+# A reader's pipe is one the helper did not have when it reported ready: a
+# pipe it was started with (one the test's own parents left open) is none.
+transfer_started() {
+  local pipe
+  while read -r pipe; do
+    [ -n "$pipe" ] && ! grep -qxF "$pipe" <<<"$pipes_at_ready" && return 0
+  done <<<"$(helper_pipes)"
   return 1
 }
 nothing_offered() { [ -z "$(wl_clipboard_types)" ]; }

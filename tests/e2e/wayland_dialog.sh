@@ -118,8 +118,12 @@ answer_box
 note "ok"
 
 echo "a reader that reads nothing holds up neither another reader nor the dialog"
+# Counted against the pipes the helper has between pastes: it may have been
+# started with one the test's own parents left open.
+helper_pipe_count() { find "/proc/$first_helper/fd" -mindepth 1 -lname 'pipe:*' | wc -l; }
+first_helper_idle_pipes=$(helper_pipe_count)
 wl_hold_reader
-holding() { [ "$(find "/proc/$first_helper/fd" -mindepth 1 -lname 'pipe:*' | wc -l)" -gt 0 ]; }
+holding() { [ "$(helper_pipe_count)" -gt "$first_helper_idle_pipes" ]; }
 wait_until 20 holding || fail "the held reader's transfer did not start"
 check_paste "$E2E_TMP/expected" "beside the held reader"
 create_list "a new list while the old one is held"
